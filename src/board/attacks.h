@@ -1,0 +1,35 @@
+// Attack, check and pin questions about a Position, answered by walking the
+// move tables. The mover is the side to move; the opponent the other colour.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+// Packed description of the checks on the mover's king; 0 means not in check.
+// bits 0-3 checker count, 4-7 first checker's slot (0 for a knight or pawn),
+// 8-15 its square, 16-19 second checker's slot, 20-27 its square.
+using CheckInfo = std::uint32_t;
+
+constexpr int checker_count(CheckInfo ci) { return ci & 0xF; }
+constexpr int first_dir(CheckInfo ci) { return (ci >> 4) & 0xF; }
+constexpr Square first_square(CheckInfo ci) { return static_cast<Square>((ci >> 8) & 0xFF); }
+constexpr int second_dir(CheckInfo ci) { return (ci >> 16) & 0xF; }
+constexpr Square second_square(CheckInfo ci) { return static_cast<Square>((ci >> 20) & 0xFF); }
+
+// One flag per Ray slot; non-zero forbids the piece to move along that slot.
+using ForbiddenSlots = std::int16_t[9];
+
+// True when a piece of the opponent attacks the square.
+bool square_attacked(const Position& pos, Square s);
+
+// The checkers of the mover's king standing on king_square.
+CheckInfo find_checkers(const Position& pos, Square king_square);
+
+// When the mover's piece on s is pinned to its king, sets every flag off the pin
+// line. Never clears a flag.
+void find_pin(const Position& pos, Square s, ForbiddenSlots forbidden_slots);
+
+// True when taking en passant with the pawn on pawn_square would open the rank
+// of both pawns between the mover's king and an opponent rook or queen.
+bool ep_exposes_king(const Position& pos, Square pawn_square);

@@ -1,0 +1,39 @@
+// Legal move generation in the engine's fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+constexpr int MAX_MOVES = 100;
+constexpr std::uint8_t NO_CAPTURE = 16;
+
+struct Move {  // copied and compared as 8 raw bytes
+    Square from;
+    Square to;                   // castling: the king's destination; en passant: the en-passant square
+    std::uint8_t piece_slot;     // slot of the moving piece in the mover's list
+    std::uint8_t captured_slot;  // slot of the captured piece in the opponent's list, or NO_CAPTURE
+    std::uint8_t promotion;      // QUEEN, ROOK, BISHOP, KNIGHT, or 0
+    std::uint8_t reserved;       // always 0
+    std::int16_t score;
+};
+static_assert(sizeof(Move) == 8, "Move is an 8-byte record");
+
+struct MoveList {
+    std::uint16_t count;
+    std::uint8_t mated;     // no legal move and in check
+    std::uint8_t in_check;
+    Move entries[MAX_MOVES];
+};
+static_assert(sizeof(MoveList) == 804, "MoveList is an 804-byte record");
+
+// The scratch list of has_legal_move, allocated with the search storage.
+extern MoveList* g_probe_moves;
+
+// Lists every legal move of the side to move into list, from scratch. Beyond
+// MAX_MOVES the surplus is dropped.
+void generate_legal_moves(const Position& pos, MoveList& list);
+
+// Rewrites g_probe_moves: count 1 when the mover has a legal move, else 0, with
+// mated and in_check as generate_legal_moves would set them.
+void has_legal_move(const Position& pos);

@@ -1,0 +1,14 @@
+// Plies 6 and deeper, searched bucket by bucket, and the leaf with its
+// correction for a capture or promotion onto an attacked square.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+constexpr std::int16_t LEAF_MATE_BOUND = 14000;
+
+extern int g_deep_bucket_index[];  // MAX_PLY entries: the bucket ply p is working through
+extern int g_deep_move_index[];    // the index in that bucket of the move ply p has made
+
+std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

@@ -1,0 +1,29 @@
+// Move ordering: each move goes into a numbered bucket by what it does (check,
+// promotion, capture by attacker and victim, threats and escapes), and the
+// buckets are read back in number order.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "board/position.h"
+
+constexpr int ORDER_BUCKETS = 26;  // buckets 0..24 are used; one spare
+constexpr int DEEP_BUCKETS = 19;   // buckets 0..18 of the quick and deep orderings
+
+// A bucket has the layout of a MoveList; its flags are unused.
+using DeepBucketSet = MoveList[DEEP_BUCKETS];
+
+extern MoveList* g_order_buckets;       // ORDER_BUCKETS buckets, scratch for one call
+extern DeepBucketSet* g_deep_buckets;   // MAX_PLY sets, set p belonging to ply p
+extern Position g_order_position;       // scratch copy on which the full ordering tries each move
+
+// Each takes the ply; the caller has copied the node's Position into
+// g_ply_positions[ply] and generated its moves into g_ply_moves[ply].
+void order_moves_root(std::int16_t ply);   // ply 0: full, bucket 24 scored and sorted
+void order_moves_full(std::int16_t ply);   // plies 1-4
+void order_moves_quick(std::int16_t ply);  // ply 5: promotions and captures only
+void order_moves_deep(std::int16_t ply);   // plies 6+: fills g_deep_buckets[ply], list untouched
+
+int compare_score_desc(const void* a, const void* b);
+int compare_score_asc(const void* a, const void* b);
