@@ -3,37 +3,46 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/position.h"
+#include "eval/score.h"
 
-// Counters of one call, cleared after the mate test. All signed 8-bit; files and
-// ranks indexed 0..7; Black's masks and most advanced pawns in Black's own ranks.
+// One side's counters of a call, all signed 8-bit. Files and ranks are indexed
+// 0..7; the pawn mask and the most advanced pawn count ranks from the side's own
+// back rank (own rank r is rank r for White and rank 7 - r for Black), every
+// other rank is absolute.
+struct EvalSide {
+    std::int8_t pawns_on_file[8];
+    std::int8_t pawn_mask[8];      // bit r set: a pawn of the side on own rank r
+    std::int8_t most_advanced[8];  // own rank of the furthest pawn of the file; 0 when it has none
+    std::int8_t pawns_on_rank[8];
+    std::int8_t rooks_on_file[8];
+    std::int8_t rooks_on_rank[8];
+    Square king;        // a1 (0) when the side has no king
+    Square bishops[2];  // the first two bishops in piece-list order
+    std::int8_t bishop_count;
+    std::int8_t queen_count;
+    std::int8_t rook_count;
+};
+
+// Counters of one call, cleared after the mate test.
 struct EvalScratch {
-    std::int8_t white_pawns_on_file[8];
-    std::int8_t white_pawn_mask[8];
-    std::int8_t white_most_advanced[8];
-    std::int8_t black_pawns_on_file[8];
-    std::int8_t black_pawn_mask[8];
-    std::int8_t black_most_advanced[8];
-    std::int8_t white_pawns_on_rank[8];
-    std::int8_t black_pawns_on_rank[8];
-    std::int8_t black_rooks_on_file[8];
-    std::int8_t white_rooks_on_file[8];
-    std::int8_t black_rooks_on_rank[8];
-    std::int8_t white_rooks_on_rank[8];
-    Square white_king;
-    Square black_king;
-    Square white_bishops[2];
-    Square black_bishops[2];
-    std::int8_t white_bishop_count;
-    std::int8_t black_bishop_count;
-    std::int8_t white_queen_count;
-    std::int8_t black_queen_count;
-    std::int8_t white_rook_count;
-    std::int8_t black_rook_count;
+    EvalSide white;
+    EvalSide black;
 };
 
 extern EvalScratch* g_eval_scratch;  // allocated with the search storage
 
 // Static score of pos from White's point of view, mate and stalemate included.
 std::int16_t evaluate_full(const Position& pos);
+
+// What both evaluations return when the side to move has no legal move: the
+// mate score of the leaf ply g_search_depth, or 0 for stalemate. Empty while
+// the side to move can still play. Overwrites g_probe_moves.
+std::optional<std::int16_t> score_without_moves(const Position& pos);
+
+// Having the move is worth a little to either side.
+constexpr std::int16_t side_to_move_term(const Position& pos) {
+    return white_to_move(pos) ? SIDE_TO_MOVE_BONUS : static_cast<std::int16_t>(-SIDE_TO_MOVE_BONUS);
+}

@@ -6,17 +6,19 @@
 
 #include "board/position.h"
 
+// One side's counters of a call, all signed 8-bit.
+struct LightSide {
+    std::int8_t pawn_mask[8];  // per file, bit r set by a pawn on own rank r; only ever tested for non-zero
+    Square queen;              // square of the queen found last in the piece list
+    Square king;               // a1 (0) when the side has no king
+    std::int8_t bishop_count;
+    std::int8_t queen_count;
+};
+
+// Counters of one call, cleared after the mate test.
 struct LightScratch {
-    std::int8_t white_pawn_mask[8];
-    std::int8_t black_pawn_mask[8];
-    Square white_queen;
-    Square black_queen;
-    Square white_king;
-    Square black_king;
-    std::int8_t white_bishop_count;
-    std::int8_t black_bishop_count;
-    std::int8_t white_queen_count;
-    std::int8_t black_queen_count;
+    LightSide white;
+    LightSide black;
 };
 static_assert(sizeof(LightScratch) == 24, "the light counter block is 24 bytes");
 

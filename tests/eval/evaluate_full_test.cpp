@@ -1,0 +1,242 @@
+#include "eval/evaluate_full.h"
+
+#include <span>
+
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "eval/score.h"
+#include "test_support.h"
+
+namespace {
+
+struct EvalCase {
+    const char* name;
+    const char* fen;
+    int white_pieces;  // the counts the search would have stored; n below is their sum
+    int black_pieces;
+    int expected;
+};
+
+Position position_from(const char* fen) {
+    ensure_engine_initialised();
+    Position pos{};
+    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
+    return pos;
+}
+
+int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
+    g_search_depth = static_cast<std::int16_t>(depth);
+    g_white_pieces = white_pieces;
+    g_black_pieces = black_pieces;
+    return evaluate_full(pos);
+}
+
+void expect_scores(std::span<const EvalCase> cases) {
+    for (const EvalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(evaluate_with(position_from(row.fen), 7, row.white_pieces, row.black_pieces), row.expected);
+    }
+}
+
+// Fool's mate and a back-rank mate; two cornered kings with no square left
+// but not in check.
+constexpr char WHITE_MATED[] = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+constexpr char BLACK_MATED[] = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+constexpr char WHITE_STALEMATED[] = "k7/8/8/8/8/1q6/8/K7 w - - 0 1";
+constexpr char BLACK_STALEMATED[] = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+struct NoMoveCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    int expected;
+};
+
+constexpr NoMoveCase kNoMoveCases[] = {
+    // The mate counts as found at the leaf ply, whatever the material.
+    {"White mated at depth 7", WHITE_MATED, 7, -(15000 - 15 * 7)},  // -14895
+    {"White mated at depth 8", WHITE_MATED, 8, -(15000 - 15 * 8)},  // -14880
+    {"Black mated at depth 7", BLACK_MATED, 7, 15000 - 15 * 7},
+    {"Black mated at depth 8", BLACK_MATED, 8, 15000 - 15 * 8},
+    // Stalemate is a draw, without the side-to-move term; Black's extra queen
+    // and White's extra queen count for nothing.
+    {"White stalemated at depth 7", WHITE_STALEMATED, 7, 0},
+    {"White stalemated at depth 8", WHITE_STALEMATED, 8, 0},
+    {"Black stalemated at depth 7", BLACK_STALEMATED, 7, 0},
+    {"Black stalemated at depth 8", BLACK_STALEMATED, 8, 0},
+};
+
+TEST(EvaluateFull, MateAndStalemateOfTheSideToMove) {
+    for (const NoMoveCase& row : kNoMoveCases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(evaluate_with(position_from(row.fen), row.depth, 16, 16), row.expected);
+    }
+}
+
+// With n <= 3 the short cut returns W - B + side, plus the king terms for a
+// queen or rook against a bare king. cd: centre distance, dist: king distance.
+constexpr EvalCase kShortCutCases[] = {
+    {"bare kings, White to move", "8/8/8/4k3/8/8/8/4K3 w - - 0 1", 1, 1, 0 + 11},
+    {"bare kings, Black to move", "8/8/8/4k3/8/8/8/4K3 b - - 0 1", 1, 1, 0 - 11},
+    {"king and knight, White to move", "8/8/8/4k3/8/8/8/3NK3 w - - 0 1", 2, 1, 300 + 11},
+    {"king and knight, Black to move", "8/8/8/4k3/8/8/8/3NK3 b - - 0 1", 2, 1, 300 - 11},
+    // The bishop-count bonus comes before the short cut.
+    {"king and bishop", "8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", 2, 1, 300 + 21 + 11},
+    {"Black king and bishop", "8/8/8/4k3/8/8/8/2b1K3 b - - 0 1", 1, 2, -(300 + 21) - 11},
+    // W = 100 is below 200, so the file loop runs: pawn e4 (r = 3) passed with
+    // both neighbours free, 6 + 7 + 34; race 4 * (|a - e| + (7 - 7)) - 4 * |e - e|.
+    {"king and pawn takes no short cut", "k7/8/8/8/4P3/8/8/4K3 w - - 0 1", 2, 1, 100 + (6 + 7 + 34) + 4 * 4 + 11},
+    // Black king a8: cd 3 + 3 = 6; White king a6: dist 0 + 2 = 2.
+    {"king and queen, Black king in the corner, White to move", "k7/8/K7/8/8/8/4Q3/8 w - - 0 1", 2, 1,
+     900 + 21 * 6 - 18 * 2 + 11},
+    {"king and queen, Black king in the corner, Black to move", "k7/8/K7/8/8/8/4Q3/8 b - - 0 1", 2, 1,
+     900 + 21 * 6 - 18 * 2 - 11},
+    // Black king a8: cd 6; White king c6: dist 2 + 2 = 4.
+    {"king and rook", "k7/8/2K5/8/8/8/8/4R3 w - - 0 1", 2, 1, 450 + 18 * 6 - 18 * 4 + 11},
+    // White king h1: cd 3 + 3 = 6; Black king h3: dist 0 + 2 = 2.
+    {"Black king and queen", "8/4q3/8/8/8/7k/8/7K w - - 0 1", 1, 2, -900 - 21 * 6 + 18 * 2 + 11},
+    {"Black king and rook", "8/4r3/8/8/8/7k/8/7K b - - 0 1", 1, 2, -450 - 18 * 6 + 18 * 2 - 11},
+    // The counts come from the caller: with n = 4 the same queen ending runs the
+    // file loop, which finds nothing.
+    {"king and queen counted as four pieces", "k7/8/K7/8/8/8/4Q3/8 w - - 0 1", 2, 2, 900 + 11},
+};
+
+TEST(EvaluateFull, FewPiecesShortCut) { expect_scores(kShortCutCases); }
+
+// Counts of 16 and 16 (n = 32) make doubled pawns cost nothing and switch the
+// king race off, so each row below shows the one term it is about.
+constexpr EvalCase kRookCases[] = {
+    // Pawns a2 and a3 block each other; the rook's rank 2 holds the a2 pawn.
+    // Rook f2: the king's h-file is 2 files away.
+    {"rook on a file without own pawns, far from the king", "7k/8/8/8/8/p7/P4R2/7K w - - 0 1", 16, 16,
+     450 + 100 - 100 + 13 + 11},
+    {"rook on a file without own pawns, beside the king's file", "7k/8/8/8/8/p7/P5R1/7K w - - 0 1", 16, 16,
+     450 + 100 - 100 + 13 + 18 + 11},
+    // Rooks d2 and d3; own pawns a2 and h3 close both their ranks.
+    {"two rooks on one file count once", "7k/8/8/8/7p/p2R3P/P2R4/7K w - - 0 1", 16, 16,
+     2 * 450 + 2 * 100 - 2 * 100 + 13 + 11},
+    // Rook a6 on the a-file of its own pawn; rank 6 is 2 ranks from the king's.
+    {"rook on a rank without own pawns, far from the king", "7k/8/R7/8/8/p7/P7/7K w - - 0 1", 16, 16,
+     450 + 100 - 100 + 7 + 11},
+    {"rook on a rank without own pawns, beside the king's rank", "7k/R7/8/8/8/p7/P7/7K w - - 0 1", 16, 16,
+     450 + 100 - 100 + 7 + 15 + 11},
+    // Black rook b7 beside the a-file of the White king; pawn h7 closes rank 7.
+    {"Black rook on a file without own pawns", "4k3/1r5p/7P/8/8/8/8/K7 b - - 0 1", 16, 16,
+     100 - (450 + 100 + 13 + 18) - 11},
+};
+
+TEST(EvaluateFull, RooksOnOpenLines) { expect_scores(kRookCases); }
+
+// Each doubled file is blocked by an enemy pawn so that no passed pawn scores.
+constexpr EvalCase kDoubledPawnCases[] = {
+    {"doubled pawns with n = 32 cost nothing", "4k3/8/8/8/4p3/4P3/4P3/4K3 w - - 0 1", 16, 16, 200 - 100 + 11},
+    {"doubled pawns with n = 10", "4k3/8/8/8/4p3/4P3/4P3/4K3 w - - 0 1", 5, 5, 200 + (3 * 10 - 96) - 100 + 11},
+    {"tripled pawns cost once per file", "4k3/8/8/4p3/4P3/4P3/4P3/4K3 w - - 0 1", 5, 5,
+     300 + (3 * 10 - 96) - 100 + 11},
+    {"Black doubled pawns with n = 10", "4k3/3p4/3p4/3P4/8/8/8/4K3 b - - 0 1", 5, 5, 100 - (200 - 66) - 11},
+};
+
+TEST(EvaluateFull, DoubledPawns) { expect_scores(kDoubledPawnCases); }
+
+// Passed pawn on own rank r: 2r + (2^r - 1) + side bonus; r = 4 gives 8 + 15.
+constexpr EvalCase kPassedPawnCases[] = {
+    {"passed pawn with both neighbours free", "7k/8/8/3P4/8/8/8/K7 w - - 0 1", 16, 16, 100 + (8 + 15 + 34) + 11},
+    {"passed pawn on the seventh", "7k/1P6/8/8/8/8/8/K7 w - - 0 1", 16, 16, 100 + (12 + 63 + 34) + 11},
+    // h5: g7 is ahead on the g-file, the edge gives 17; g2 and g7 block each other.
+    {"side bonus at the board edge", "4k3/6p1/8/7P/8/8/6P1/4K3 w - - 0 1", 16, 16,
+     200 + (8 + 15 + 17) - 100 + 11},
+    // e5 with d7 and f7 ahead on both neighbours; d2-d7 and f2-f7 block each other.
+    {"no side bonus, no passed pawn", "4k3/3p1p2/8/4P3/8/8/3P1P2/4K3 w - - 0 1", 16, 16, 300 - 200 + 11},
+    // e5 beside d5, on the same rank, keeps its d-side 17; d3 and d5 block each other.
+    {"enemy pawn level on the next file is not ahead", "4k3/8/8/3pP3/8/3P4/8/4K3 w - - 0 1", 16, 16,
+     200 + (8 + 15 + 34) - 100 + 11},
+    // e4 and e7 stand ahead of each other.
+    {"blocked on its own file", "4k3/4p3/8/8/4P3/8/8/4K3 w - - 0 1", 16, 16, 100 - 100 + 11},
+    // e6 (r = 5) and e4 (Black's r = 4) have passed each other: neither is ahead.
+    {"pawns that have passed each other", "4k3/8/4P3/8/4p3/8/8/4K3 w - - 0 1", 16, 16,
+     100 + (10 + 31 + 34) - 100 - (8 + 15 + 34) + 11},
+};
+
+TEST(EvaluateFull, PassedPawns) { expect_scores(kPassedPawnCases); }
+
+// Race: 4 * (|file(enemy king) - i| + enemy king's distance from the promotion
+// rank) - 4 * |file(own king) - i|, when the defender has no queen and fewer
+// than 9 pieces. Every pawn here is on its fourth own rank: 8 + 15 + 34.
+constexpr EvalCase kKingRaceCases[] = {
+    // b5, Black king g6: 4 * (5 + 2); White king e1: 4 * 3.
+    {"b-file pawn races 8 defenders", "8/8/6k1/1P6/8/8/8/4K3 w - - 0 1", 16, 8, 100 + 57 + (28 - 12) + 11},
+    {"b-file pawn does not race 9 defenders", "8/8/6k1/1P6/8/8/8/4K3 w - - 0 1", 16, 9, 100 + 57 + 11},
+    // a5, Black king g6: 4 * (6 + 2); White king e1: 4 * 4.
+    {"a-file pawn races 16 defenders", "8/8/6k1/P7/8/8/8/4K3 w - - 0 1", 16, 16, 100 + 57 + (32 - 16) + 11},
+    {"a-file pawn does not race a queen", "7q/8/6k1/P7/8/8/8/4K3 w - - 0 1", 16, 16, 100 + 57 - 900 + 11},
+    // Black a4; White king g3: 4 * (6 + 2); Black king e8: 4 * 4.
+    {"Black a-file pawn races 8 defenders", "4k3/8/8/8/p7/6K1/8/8 b - - 0 1", 8, 16, -(100 + 57 + (32 - 16)) - 11},
+    {"Black a-file pawn does not race 16 defenders", "4k3/8/8/8/p7/6K1/8/8 b - - 0 1", 16, 16, -(100 + 57) - 11},
+    // b5, Black king b8 in front: 4 * (0 + 0); White king h1: 4 * 6.
+    {"race lost to a king in front", "1k6/8/8/1P6/8/8/8/7K w - - 0 1", 2, 1, 100 + 57 + (0 - 24) + 11},
+};
+
+TEST(EvaluateFull, KingRace) { expect_scores(kKingRaceCases); }
+
+// +11 for a bishop with ||files apart| - |ranks apart|| <= 1 from the enemy
+// king; +21 for the side with more bishops.
+constexpr EvalCase kBishopCases[] = {
+    // b2 to g8: 5 files, 6 ranks.
+    {"bishop beside the king's diagonal", "6k1/8/8/8/8/8/1B6/4K3 w - - 0 1", 16, 16, 300 + 21 + 11 + 11},
+    // b2 to f8: 4 files, 6 ranks.
+    {"bishop off the king's diagonals", "5k2/8/8/8/8/8/1B6/4K3 w - - 0 1", 16, 16, 300 + 21 + 11},
+    // a6 (read first) to g8: 6 and 2; b2 (second): 5 and 6.
+    {"second bishop aimed", "6k1/8/B7/8/8/8/1B6/4K3 w - - 0 1", 16, 16, 600 + 21 + 11 + 11},
+    // a6: 6 and 2; a4: 6 and 4; b2 is the third bishop and is never looked at.
+    {"third bishop never aimed", "6k1/8/B7/8/B7/8/1B6/4K3 w - - 0 1", 16, 16, 900 + 21 + 11},
+    // b3 to e1: 3 files, 2 ranks.
+    {"Black bishop aimed", "4k3/8/8/8/8/1b6/8/4K3 b - - 0 1", 16, 16, -(300 + 21 + 11) - 11},
+    // a1 to e8 and a8 to e1: 4 files, 7 ranks.
+    {"equal numbers of bishops", "b3k3/8/8/8/8/8/8/B3K3 w - - 0 1", 16, 16, 300 - 300 + 11},
+};
+
+TEST(EvaluateFull, Bishops) { expect_scores(kBishopCases); }
+
+TEST(EvaluateFull, StartPositionBalances) {
+    // Each side: rooks on a back rank without pawns (7, king 7 ranks away),
+    // every pawn blocked, no bishop aimed; only the side to move counts.
+    EXPECT_EQ(evaluate_with(position_from(START_FEN), 7, 16, 16), 11);
+}
+
+// Positions the FEN reader refuses, built by hand.
+void put_piece(Position& pos, Square s, Piece piece) {
+    Square* list = colour_of(piece) == WHITE ? pos.white_list : pos.black_list;
+    int slot = 0;
+    while (list[slot] != NO_SQUARE) ++slot;
+    list[slot] = s;
+    pos.board[board_index(s)] = piece;
+}
+
+void remove_piece(Position& pos, Square s) {
+    Square* list = colour_of(piece_on(pos, s)) == WHITE ? pos.white_list : pos.black_list;
+    for (int slot = 0; slot < 16; ++slot) {
+        if (list[slot] == s) list[slot] = NO_SQUARE;
+    }
+    pos.board[board_index(s)] = 0;
+}
+
+TEST(EvaluateFull, PawnOnItsLastRankKeepsOnlyItsMaterial) {
+    Position pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    put_piece(pos, make_square(0, 7), WHITE | PAWN);
+    EXPECT_EQ(evaluate_with(pos, 7, 16, 2), 100 + 11);  // a8: no passed-pawn or race term
+
+    pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    put_piece(pos, make_square(7, 0), BLACK | PAWN);
+    EXPECT_EQ(evaluate_with(pos, 7, 2, 16), -100 + 11);  // h1, Black's own rank 7
+}
+
+TEST(EvaluateFull, MissingKingReadsAsA1) {
+    // Black's king removed: its square stays at the cleared a1, so White's rook
+    // a1 stands on the king's file (13 + 18) and rank (7 + 15).
+    Position pos = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    remove_piece(pos, make_square(4, 7));
+    EXPECT_EQ(evaluate_with(pos, 7, 16, 16), 450 + (13 + 18) + (7 + 15) + 11);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "eval/evaluate_light.h"
+
+#include <span>
+
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "eval/score.h"
+#include "test_support.h"
+
+namespace {
+
+struct EvalCase {
+    const char* name;
+    const char* fen;
+    int white_pieces;  // the counts the search would have stored
+    int black_pieces;
+    int expected;
+};
+
+Position position_from(const char* fen) {
+    ensure_engine_initialised();
+    Position pos{};
+    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
+    return pos;
+}
+
+int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
+    g_search_depth = static_cast<std::int16_t>(depth);
+    g_white_pieces = white_pieces;
+    g_black_pieces = black_pieces;
+    return evaluate_light(pos);
+}
+
+void expect_scores(std::span<const EvalCase> cases) {
+    for (const EvalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(evaluate_with(position_from(row.fen), 7, row.white_pieces, row.black_pieces), row.expected);
+    }
+}
+
+struct NoMoveCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    int expected;
+};
+
+constexpr NoMoveCase kNoMoveCases[] = {
+    {"White mated (fool's mate) at depth 7", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 7,
+     -(15000 - 15 * 7)},
+    {"White mated (fool's mate) at depth 8", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 8,
+     -(15000 - 15 * 8)},
+    {"Black mated on the back rank at depth 7", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 7, 15000 - 15 * 7},
+    {"Black mated on the back rank at depth 8", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 8, 15000 - 15 * 8},
+    // A draw, whatever the material and without the side-to-move term.
+    {"White stalemated", "k7/8/8/8/8/1q6/8/K7 w - - 0 1", 7, 0},
+    {"Black stalemated", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 8, 0},
+};
+
+TEST(EvaluateLight, MateAndStalemateOfTheSideToMove) {
+    for (const NoMoveCase& row : kNoMoveCases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(evaluate_with(position_from(row.fen), row.depth, 16, 16), row.expected);
+    }
+}
+
+// Each table entry is read on a square whose vertical mirror (and whose
+// file-for-rank swap) holds a different value, so a table turned the wrong way
+// shows. The counts only matter for the early queen.
+constexpr EvalCase kMaterialAndTableCases[] = {
+    // Pawns 8 * 11 - 2 * 11 = 66, knights 3 + 3, bishops 16 + 16: 104 a side.
+    {"start position, White to move", START_FEN, 16, 16, 11},
+    {"start position, Black to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 16, 16, -11},
+    {"White knight b6", "4k3/8/1N6/8/8/8/8/4K3 w - - 0 1", 16, 16, 300 + 17 + 11},
+    {"Black knight b6 reads White's b3", "4k3/8/1n6/8/8/8/8/4K3 w - - 0 1", 16, 16, -(300 + 9) + 11},
+    {"White bishop d6", "4k3/8/3B4/8/8/8/8/4K3 w - - 0 1", 16, 16, 300 + 22 + 13 + 11},
+    {"Black bishop d6 reads White's d3", "4k3/8/3b4/8/8/8/8/4K3 w - - 0 1", 16, 16, -(300 + 19 + 13) + 11},
+    {"equal numbers of bishops", "4k3/8/3b4/8/8/3B4/8/4K3 w - - 0 1", 16, 16, (300 + 19) - (300 + 19) + 11},
+    {"White pawn e6", "4k3/8/4P3/8/8/8/8/4K3 w - - 0 1", 16, 16, 100 + 26 + 11},
+    {"Black pawn e3 reads White's e6", "4k3/8/8/8/8/4p3/8/4K3 w - - 0 1", 16, 16, -(100 + 26) + 11},
+    {"rooks and queens have no table", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 16, 16, 450 + 900 + 11},
+};
+
+TEST(EvaluateLight, MaterialAndSquareTables) { expect_scores(kMaterialAndTableCases); }
+
+// Shelter: 8 for each of the four tests of a castled king. Pawn table values:
+// a2 b2 c2 f2 g2 h2 11, b3 c3 g3 11, h3 0.
+constexpr EvalCase kShelterCases[] = {
+    {"White king g1 beside its rook on h1", "4k3/8/8/8/8/8/5PPP/6KR w - - 0 1", 16, 16, 450 + 300 + 33 + 11},
+    // g2 and h2 in front, no Black pawn on the g- or h-file.
+    {"White king g1 with its rook gone to a1", "4k3/8/8/8/8/8/5PPP/R5K1 w - - 0 1", 16, 16,
+     450 + 300 + 33 + 8 + 8 + 11},
+    // Black pawns on the h- and g-files, own pawns on g2 and h3.
+    {"White king g1 with the full shelter", "4k3/6pp/8/8/8/7P/6P1/6K1 w - - 0 1", 16, 16,
+     (200 + 11 + 0 + 32) - (200 + 11 + 11) + 11},
+    {"White king h1 behind a pawn on g3", "4k3/8/8/8/8/6P1/8/7K w - - 0 1", 16, 16, 100 + 11 + 8 + 11},
+    // Black b-pawn 8; a2 with a c-file pawn 8; no b2 or b3 pawn.
+    {"White king b1, pawns a2 and c3", "4k3/1p6/8/8/8/2P5/P7/1K6 w - - 0 1", 16, 16,
+     (200 + 11 + 11 + 16) - (100 + 11) + 11},
+    {"White king b1, pawns a2, b3 and c3", "4k3/1p6/8/8/8/1PP5/P7/1K6 w - - 0 1", 16, 16,
+     (300 + 11 + 11 + 11 + 24) - (100 + 11) + 11},
+    {"White king b1, pawn a2 without a c-pawn", "4k3/8/8/8/8/8/P7/1K6 w - - 0 1", 16, 16, 100 + 11 + 11},
+    // Black pawns on both the a- and the c-file 8; own pawn b2 8.
+    {"White king c1, Black a- and c-pawns", "4k3/p1p5/8/8/8/8/1P6/2K5 w - - 0 1", 16, 16,
+     (100 + 11 + 16) - (200 + 11 + 11) + 11},
+    // A Black a-pawn without a c-pawn opens nothing; own pawn b2 8.
+    {"White king c1, a Black a-pawn only", "4k3/p7/8/8/8/8/1P6/2K5 w - - 0 1", 16, 16,
+     (100 + 11 + 8) - (100 + 11) + 11},
+    {"White king c1 beside its rook on a1", "4k3/p1p5/8/8/8/8/1P6/R1K5 w - - 0 1", 16, 16,
+     (450 + 100 + 11) - (200 + 11 + 11) + 11},
+    {"White king c1 beside its rook on b1", "4k3/p1p5/8/8/8/8/1P6/1RK5 w - - 0 1", 16, 16,
+     (450 + 100 + 11) - (200 + 11 + 11) + 11},
+    // White pawns on the h- and g-files, own pawns on g7 (White's g2) and h6 (h3).
+    {"Black king g8 with the full shelter", "6k1/6p1/7p/8/8/8/6PP/4K3 b - - 0 1", 16, 16,
+     (200 + 11 + 11) - (200 + 11 + 0 + 32) - 11},
+    {"Black king g8 beside its rook on h8", "6kr/6p1/7p/8/8/8/6PP/4K3 b - - 0 1", 16, 16,
+     (200 + 11 + 11) - (450 + 200 + 11 + 0) - 11},
+    // White pawns on the a- and c-files 8; own b6 8; own a7 with a c-pawn 8.
+    {"Black king b8 with a7, b6 and c7", "1k6/p1p5/1p6/8/8/8/P1P5/4K3 b - - 0 1", 16, 16,
+     (200 + 11 + 11) - (300 + 11 + 11 + 11 + 24) - 11},
+    {"Black king b8 beside its rook on a8", "rk6/p1p5/1p6/8/8/8/P1P5/4K3 b - - 0 1", 16, 16,
+     (200 + 11 + 11) - (450 + 300 + 11 + 11 + 11) - 11},
+};
+
+TEST(EvaluateLight, KingShelter) { expect_scores(kShelterCases); }
+
+// The early-queen penalty is 3 + the opponent's piece count, once per side.
+constexpr EvalCase kEarlyQueenCases[] = {
+    {"White queen d4 against 16 pieces", "4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", 16, 16, 900 - (3 + 16) + 11},
+    {"White queen d4 against 5 pieces", "4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", 16, 5, 900 - (3 + 5) + 11},
+    {"White queen d3 stays home", "4k3/8/8/8/8/3Q4/8/4K3 w - - 0 1", 16, 16, 900 + 11},
+    {"Black queen d5 against 16 pieces", "4k3/8/8/3q4/8/8/8/4K3 w - - 0 1", 16, 16, -(900 - (3 + 16)) + 11},
+    {"Black queen d6 stays home", "4k3/8/3q4/8/8/8/8/4K3 w - - 0 1", 16, 16, -900 + 11},
+    // d5 is read before d2: only d2, found last, decides.
+    {"White queens d5 and d2", "4k3/8/8/3Q4/8/8/3Q4/4K3 w - - 0 1", 16, 16, 1800 + 11},
+    {"White queens b4 and g4 pay once", "4k3/8/8/8/1Q4Q1/8/8/4K3 w - - 0 1", 16, 16, 1800 - (3 + 16) + 11},
+    // d7 is read before d4: d4, found last, decides.
+    {"Black queens d7 and d4", "4k3/3q4/8/8/3q4/8/8/4K3 w - - 0 1", 16, 16, -(1800 - (3 + 16)) + 11},
+};
+
+TEST(EvaluateLight, EarlyQueen) { expect_scores(kEarlyQueenCases); }
+
+void put_piece(Position& pos, Square s, Piece piece) {
+    Square* list = colour_of(piece) == WHITE ? pos.white_list : pos.black_list;
+    int slot = 0;
+    while (list[slot] != NO_SQUARE) ++slot;
+    list[slot] = s;
+    pos.board[board_index(s)] = piece;
+}
+
+TEST(EvaluateLight, PositionsTheFenReaderRefuses) {
+    // Pawns on their last rank read the 0 of their table's back row.
+    Position pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    put_piece(pos, make_square(0, 7), WHITE | PAWN);
+    put_piece(pos, make_square(7, 0), BLACK | PAWN);
+    EXPECT_EQ(evaluate_with(pos, 7, 2, 2), 100 - 100 + 11);
+
+    // Without a Black king its square stays at the cleared a1, no shelter square.
+    pos = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    pos.board[board_index(make_square(4, 7))] = 0;
+    pos.black_list[pos.black_king_slot] = NO_SQUARE;
+    EXPECT_EQ(evaluate_with(pos, 7, 2, 1), 450 + 11);
+}
+
+}  // namespace
