@@ -24,5 +24,20 @@ extern bool pondering;          // a go ponder waits for ponderhit
 
 // Word scanning: from the cursor, pass over blanks and tabs, then copy the word
 // into g_token up to a blank, a tab or the end of the line, which stays under
-// the cursor.
+// the cursor. A word longer than g_token can hold keeps its first 255
+// characters; the cursor still passes over the whole word.
 void scan_word();
+
+// The separators between words.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// True when the cursor stands on the newline that ends the line (or on the
+// end of its text).
+bool at_line_end();
+
+// Moves the cursor over blanks and tabs.
+void pass_blanks();
+
+// True when g_token begins with the keyword; the rest of the word plays no part,
+// so ucinewgame counts as uci.
+bool word_begins_with(const char* keyword);

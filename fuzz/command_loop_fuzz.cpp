@@ -1,0 +1,67 @@
+// Arbitrary bytes as the engine's standard input. The engine must neither
+// touch memory outside its buffers nor hang, and may only answer with the
+// replies of its protocol.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "uci/command_loop.h"
+
+namespace {
+
+// Two line buffers' worth reaches every limit of the line reader.
+constexpr std::size_t MAX_INPUT = 4096;
+
+// A go after a position command, or a ponderhit after one, runs a whole
+// search, which takes up to a second: such inputs are left out, so that the
+// fuzzer spends its time on the reading of the commands. Without a position
+// command no go is accepted and a ponderhit ends the process. Every go with
+// arguments contains "go" and a blank or a tab.
+bool contains(std::string_view input, std::string_view text) { return input.find(text) != std::string_view::npos; }
+
+bool may_search(std::string_view input) {
+    return contains(input, "position") &&
+           (contains(input, "go ") || contains(input, "go\t") || contains(input, "ponderhit"));
+}
+
+// Without a search the engine has only these four lines to say.
+bool is_known_reply(std::string_view line) {
+    return line == "id name VORN 0.3a" || line == "id author Ardelmo" || line == "uciok" || line == "readyok";
+}
+
+// The loop makes its output unbuffered, which a stream of open_memstream does
+// not survive; a cookie stream has no buffer to lose.
+std::FILE* open_string_sink(std::string* sink) {
+    cookie_io_functions_t functions = {};
+    functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
+        static_cast<std::string*>(cookie)->append(data, size);
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(sink, "w", functions);
+}
+
+void check_replies(std::string_view output) {
+    while (!output.empty()) {
+        const std::size_t end = output.find('\n');
+        if (end == std::string_view::npos || !is_known_reply(output.substr(0, end))) std::abort();
+        output.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (size > MAX_INPUT || may_search(input)) return -1;
+    std::string output;
+    std::FILE* out = open_string_sink(&output);
+    std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+    if (engine_main(in, out) != 0) std::abort();
+    std::fclose(in);
+    std::fclose(out);
+    check_replies(output);
+    return 0;
+}
