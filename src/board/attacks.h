@@ -30,6 +30,19 @@ CheckInfo find_checkers(const Position& pos, Square king_square);
 // line. Never clears a flag.
 void find_pin(const Position& pos, Square s, ForbiddenSlots forbidden_slots);
 
+// What the opponent does to the mover's king: whether it is in check (the same answer
+// as find_checkers being non-zero) and which of the mover's pieces are pinned (those
+// find_pin would restrict), with the slot of each pin line seen from the king.
+struct KingExposure {
+    bool in_check;
+    std::uint64_t pinned;       // bit board_index(s) for each pinned piece on s
+    std::uint8_t pin_slot[64];  // by board index; read only where pinned has the bit
+};
+
+// Fills exposure for the mover's king standing on king_square, in one pass over the
+// opponent's piece list.
+void find_king_exposure(const Position& pos, Square king_square, KingExposure& exposure);
+
 // True when taking en passant with the pawn on pawn_square would open the rank
 // of both pawns between the mover's king and an opponent rook or queen.
 bool ep_exposes_king(const Position& pos, Square pawn_square);

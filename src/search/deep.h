@@ -7,8 +7,15 @@
 #include "board/position.h"
 
 constexpr std::int16_t LEAF_MATE_BOUND = 14000;
+// Up to this many pieces on the board a leaf gets the full evaluation; more
+// get the light one.
+constexpr int FULL_EVAL_MAX_PIECES = 24;
 
 extern int g_deep_bucket_index[];  // MAX_PLY entries: the bucket ply p is working through
 extern int g_deep_move_index[];    // the index in that bucket of the move ply p has made
+
+// Stores the occupied slots of each piece list, kings included, in
+// g_white_pieces and g_black_pieces for the evaluations to read.
+void count_pieces(const Position& pos);
 
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

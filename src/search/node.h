@@ -16,6 +16,25 @@ extern MoveList* g_ply_moves;      // MAX_PLY move lists, one per ply
 // engine's node count, reset by the root search.
 extern std::uint64_t g_search_nodes;
 
+// Fail-hard step of a node after one of its moves scored s: White raises
+// alpha, Black lowers beta. True when the move refutes the node, which then
+// returns node_cutoff_score.
+inline bool score_cuts_off(bool white, std::int16_t s, std::int16_t& alpha, std::int16_t& beta) {
+    if (white) {
+        if (s >= beta) return true;
+        if (s > alpha) alpha = s;
+    } else {
+        if (s <= alpha) return true;
+        if (s < beta) beta = s;
+    }
+    return false;
+}
+
+// A refuted node is worth the bound the opponent already holds; a node whose
+// moves are all searched is worth the bound its own side reached.
+inline std::int16_t node_cutoff_score(bool white, std::int16_t alpha, std::int16_t beta) { return white ? beta : alpha; }
+inline std::int16_t node_final_score(bool white, std::int16_t alpha, std::int16_t beta) { return white ? alpha : beta; }
+
 std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
 std::int16_t search_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

@@ -10,6 +10,7 @@
 
 constexpr int ORDER_BUCKETS = 26;  // buckets 0..24 are used; one spare
 constexpr int DEEP_BUCKETS = 19;   // buckets 0..18 of the quick and deep orderings
+constexpr int DEEP_QUIET_BUCKET = 18;  // the moves that neither capture nor promote
 
 // A bucket has the layout of a MoveList; its flags are unused.
 using DeepBucketSet = MoveList[DEEP_BUCKETS];

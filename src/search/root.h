@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The leaf ply for a root with this many legal moves and pieces on the board
+// (kings included): 8 for a small position, else 7.
+std::int16_t choose_search_depth(int root_moves, int pieces);
+
 // Searches g_position. Leaves g_ply_moves[0] sorted best first for the side to
 // move, each move carrying its score, and g_search_depth set.
 std::int16_t search_root();

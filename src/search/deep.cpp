@@ -1,0 +1,79 @@
+#include "search/deep.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "eval/evaluate_full.h"
+#include "eval/evaluate_light.h"
+#include "eval/score.h"
+#include "search/node.h"
+#include "search/ordering.h"
+
+int g_deep_bucket_index[MAX_PLY] = {};
+int g_deep_move_index[MAX_PLY] = {};
+
+namespace {
+
+int occupied_slots(const Square* list) {
+    int count = 0;
+    for (int slot = 0; slot < 16; ++slot) count += list[slot] != NO_SQUARE;
+    return count;
+}
+
+// A capture or promotion onto a square the opponent already covered is
+// counted as losing the piece that moved, valued as it stood before the move
+// (a promoting pawn is a pawn). The attack is judged before the move, so an
+// attack that only opens behind the moving piece does not count.
+int threat_correction(const Position& leaf, int ply) {
+    const int parent = ply - 1;
+    const int bucket = g_deep_bucket_index[parent];
+    if (bucket >= DEEP_QUIET_BUCKET) return 0;
+    const Move& last = g_deep_buckets[parent][bucket].entries[g_deep_move_index[parent]];
+    const Position& before = g_ply_positions[ply - 2];
+    if (!square_attacked(before, last.to)) return 0;
+    const int value = PieceValues[kind_of(piece_on(before, last.from))];
+    return white_to_move(leaf) ? -value : value;
+}
+
+std::int16_t evaluate_leaf(const Position& leaf, int ply) {
+    const int correction = threat_correction(leaf, ply);
+    count_pieces(leaf);
+    const std::int16_t e = g_white_pieces + g_black_pieces <= FULL_EVAL_MAX_PIECES ? evaluate_full(leaf)
+                                                                                    : evaluate_light(leaf);
+    if (e >= LEAF_MATE_BOUND || e <= -LEAF_MATE_BOUND) return e;
+    return static_cast<std::int16_t>(e - correction);
+}
+
+}  // namespace
+
+void count_pieces(const Position& pos) {
+    g_white_pieces = occupied_slots(pos.white_list);
+    g_black_pieces = occupied_slots(pos.black_list);
+}
+
+// The node procedure with its moves taken bucket by bucket; the two index
+// globals tell the leaf below which move led to it.
+std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    if (ply >= g_search_depth) return evaluate_leaf(*pos, ply);
+    MoveList& moves = g_ply_moves[ply];
+    generate_legal_moves(*pos, moves);
+    const bool white = white_to_move(*pos);
+    if (moves.count == 0) return no_move_score(moves.mated != 0, white, ply);
+    Position& work = g_ply_positions[ply];
+    work = *pos;
+    order_moves_deep(static_cast<std::int16_t>(ply));
+    for (int b = 0; b < DEEP_BUCKETS; ++b) {
+        MoveList& bucket = g_deep_buckets[ply][b];
+        if (bucket.count == 0) continue;
+        g_deep_bucket_index[ply] = b;
+        for (int m = 0; m < bucket.count; ++m) {
+            g_deep_move_index[ply] = m;
+            make_move(bucket.entries[m], work);
+            ++g_search_nodes;
+            const std::int16_t s = search_deep(&work, ply + 1, alpha, beta);
+            bucket.entries[m].score = s;
+            if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
+            work = *pos;
+        }
+    }
+    return node_final_score(white, alpha, beta);
+}

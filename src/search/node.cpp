@@ -1,0 +1,66 @@
+#include "search/node.h"
+
+#include "board/make_move.h"
+#include "eval/score.h"
+#include "search/deep.h"
+#include "search/ordering.h"
+#include "search/sequence_cache.h"
+
+std::uint64_t g_search_nodes = 0;
+
+namespace {
+
+using OrderMoves = void (*)(std::int16_t);
+using SearchPly = std::int16_t (*)(const Position*, int, std::int16_t, std::int16_t);
+
+// The reply at ply 1 is the middle move of both cache keys; it is written
+// before the move is made so that ply 2 sees the whole path.
+void note_ply1_move(Move& move) {
+    move.score = 0;
+    g_store_key.moves[1] = move;
+    g_lookup_key.moves[1] = move;
+}
+
+// The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
+// working copy of the ply takes each move and is copied back from the parent.
+template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys>
+std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    MoveList& moves = g_ply_moves[ply];
+    generate_legal_moves(*pos, moves);
+    const bool white = white_to_move(*pos);
+    if (moves.count == 0) return no_move_score(moves.mated != 0, white, ply);
+    Position& work = g_ply_positions[ply];
+    work = *pos;
+    order_moves(static_cast<std::int16_t>(ply));
+    for (int i = 0; i < moves.count; ++i) {
+        Move& move = moves.entries[i];
+        if constexpr (writes_cache_keys) note_ply1_move(move);
+        make_move(move, work);
+        ++g_search_nodes;
+        const std::int16_t s = search_next(&work, ply + 1, alpha, beta);
+        move.score = s;
+        if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
+        work = *pos;
+    }
+    return node_final_score(white, alpha, beta);
+}
+
+// Ply 3 hands over to ply 4, which is searched the same way; ply 4 hands over
+// to ply 5.
+std::int16_t search_ply4_or_5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return ply <= 4 ? search_ply3_4(pos, ply, alpha, beta) : search_ply5(pos, ply, alpha, beta);
+}
+
+}  // namespace
+
+std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return search_node<order_moves_full, search_ply2, true>(pos, ply, alpha, beta);
+}
+
+std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return search_node<order_moves_full, search_ply4_or_5, false>(pos, ply, alpha, beta);
+}
+
+std::int16_t search_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return search_node<order_moves_quick, search_deep, false>(pos, ply, alpha, beta);
+}

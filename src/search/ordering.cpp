@@ -1,0 +1,246 @@
+#include "search/ordering.h"
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "eval/evaluate_full.h"
+#include "search/node.h"
+
+Position g_order_position;
+
+namespace {
+
+// Bucket of a capture, indexed by attacker kind * 7 + victim kind. Victims come
+// queen, rook, minor, pawn; for one victim the cheapest attacker first, a king
+// counting like a pawn (it can only take what is undefended) and a bishop like
+// a knight.
+constexpr std::uint8_t CAPTURE_BUCKET[49] = {
+    //  -  K   Q   R   B   N   P    victim
+    0, 0, 0, 0, 0, 0, 0,           // (no attacker)
+    0, 0, 1, 6, 10, 10, 14,        // king
+    0, 0, 5, 9, 13, 13, 17,        // queen
+    0, 0, 3, 8, 12, 12, 16,        // rook
+    0, 0, 4, 7, 11, 11, 15,        // bishop
+    0, 0, 4, 7, 11, 11, 15,        // knight
+    0, 0, 1, 6, 10, 10, 14,        // pawn
+};
+
+constexpr int CHECK_BUCKET = 0;
+constexpr int QUEEN_PROMOTION_BUCKET = 2;
+constexpr int UNDER_PROMOTION_BUCKET = 10;
+constexpr int QUEEN_ESCAPE_BUCKET = 18;
+constexpr int QUEEN_THREAT_BUCKET = 19;
+constexpr int ROOK_ESCAPE_BUCKET = 20;
+constexpr int ROOK_THREAT_BUCKET = 21;
+constexpr int MINOR_ESCAPE_BUCKET = 22;
+constexpr int MINOR_THREAT_BUCKET = 23;
+constexpr int OTHER_BUCKET = 24;
+constexpr int FULL_BUCKET_COUNT = 25;
+constexpr int QUICK_BUCKET_COUNT = DEEP_BUCKETS;
+
+constexpr int MAX_RECORDED_MINORS = 4;
+constexpr int MAX_RECORDED_ROOKS = 2;
+
+// What the quiet moves of a node are judged against: the enemy pieces worth
+// attacking and the own pieces already under attack.
+struct ThreatRecord {
+    Square enemy_king;
+    Square enemy_minors[MAX_RECORDED_MINORS];
+    int enemy_minor_count;
+    Square enemy_rooks[MAX_RECORDED_ROOKS];
+    int enemy_rook_count;
+    Square enemy_queen;  // NO_SQUARE when the enemy has none
+    Square attacked_minors[MAX_RECORDED_MINORS];
+    int attacked_minor_count;
+    bool own_rook_attacked;
+    Square attacked_rook;
+    bool own_queen_attacked;
+};
+
+const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
+const Square* enemy_list(const Position& pos) { return white_to_move(pos) ? pos.black_list : pos.white_list; }
+
+Square enemy_king_square(const Position& pos) {
+    return white_to_move(pos) ? pos.black_list[pos.black_king_slot] : pos.white_list[pos.white_king_slot];
+}
+
+bool is_minor(int kind) { return kind == BISHOP || kind == KNIGHT; }
+
+void record_enemy_piece(const Position& pos, Square s, ThreatRecord& threats) {
+    const int kind = kind_of(piece_on(pos, s));
+    if (is_minor(kind) && threats.enemy_minor_count < MAX_RECORDED_MINORS) {
+        threats.enemy_minors[threats.enemy_minor_count++] = s;
+    } else if (kind == ROOK && threats.enemy_rook_count < MAX_RECORDED_ROOKS) {
+        threats.enemy_rooks[threats.enemy_rook_count++] = s;
+    } else if (kind == QUEEN) {
+        threats.enemy_queen = s;
+    }
+}
+
+// Only the last rook and the last queen of the list decide whether "the" rook
+// or queen is attacked; a rook found attacked earlier keeps its square.
+void record_own_piece(const Position& pos, Square s, ThreatRecord& threats) {
+    const int kind = kind_of(piece_on(pos, s));
+    if (is_minor(kind)) {
+        if (threats.attacked_minor_count < MAX_RECORDED_MINORS && square_attacked(pos, s)) {
+            threats.attacked_minors[threats.attacked_minor_count++] = s;
+        }
+    } else if (kind == ROOK) {
+        threats.own_rook_attacked = square_attacked(pos, s);
+        if (threats.own_rook_attacked) threats.attacked_rook = s;
+    } else if (kind == QUEEN) {
+        threats.own_queen_attacked = square_attacked(pos, s);
+    }
+}
+
+ThreatRecord build_threat_record(const Position& pos) {
+    ThreatRecord threats{};
+    threats.enemy_king = enemy_king_square(pos);
+    threats.enemy_queen = NO_SQUARE;
+    threats.attacked_rook = NO_SQUARE;
+    const Square* enemy = enemy_list(pos);
+    const Square* own = own_list(pos);
+    for (int k = 0; k < 16; ++k) {
+        if (enemy[k] != NO_SQUARE) record_enemy_piece(pos, enemy[k], threats);
+        if (own[k] != NO_SQUARE) record_own_piece(pos, own[k], threats);
+    }
+    return threats;
+}
+
+// Kind of the piece a capture takes, read where the enemy's list says it
+// stands (for en passant that is not the destination); 0 for an empty square.
+int victim_kind(const Position& pos, const Move& move) {
+    return kind_of(piece_on(pos, enemy_list(pos)[move.captured_slot]));
+}
+
+int capture_bucket(int attacker, int victim) { return CAPTURE_BUCKET[attacker * 7 + victim]; }
+
+bool any_attacked(const Position& after, const Square* squares, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (square_attacked(after, squares[i])) return true;
+    }
+    return false;
+}
+
+// Quiet moves once check, promotion and capture have been ruled out. In
+// `after` the enemy is to move, so square_attacked there asks what the mover
+// attacks once the move is made.
+int quiet_bucket(const Position& pos, const ThreatRecord& threats, Move& move, int attacker, bool at_root) {
+    const Position& after = g_order_position;
+    if (threats.enemy_queen != NO_SQUARE && square_attacked(after, threats.enemy_queen)) return QUEEN_THREAT_BUCKET;
+    if (threats.own_queen_attacked && attacker == QUEEN && !square_attacked(pos, move.to)) return QUEEN_ESCAPE_BUCKET;
+    if (any_attacked(after, threats.enemy_rooks, threats.enemy_rook_count)) return ROOK_THREAT_BUCKET;
+    if (threats.own_rook_attacked && move.from == threats.attacked_rook && !square_attacked(pos, move.to)) {
+        return ROOK_ESCAPE_BUCKET;
+    }
+    if (threats.enemy_minor_count > 0) {
+        return any_attacked(after, threats.enemy_minors, threats.enemy_minor_count) ? MINOR_THREAT_BUCKET
+                                                                                    : OTHER_BUCKET;
+    }
+    if (threats.attacked_minor_count == 0) {
+        // Nothing to threaten and nothing to save: at the root the static
+        // value after the move is the best guess at its worth.
+        if (at_root) move.score = evaluate_full(after);
+        return OTHER_BUCKET;
+    }
+    const bool moves_last_attacked_minor = move.from == threats.attacked_minors[threats.attacked_minor_count - 1];
+    return moves_last_attacked_minor && !square_attacked(pos, move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
+}
+
+int full_bucket(const Position& pos, const ThreatRecord& threats, Move& move, bool at_root) {
+    const int attacker = kind_of(piece_on(pos, move.from));
+    g_order_position = pos;
+    make_move(move, g_order_position);
+    if (square_attacked(g_order_position, threats.enemy_king)) return CHECK_BUCKET;
+    if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
+    if (move.captured_slot != NO_CAPTURE) {
+        const int victim = victim_kind(pos, move);
+        return victim == NO_KIND ? OTHER_BUCKET : capture_bucket(attacker, victim);
+    }
+    return quiet_bucket(pos, threats, move, attacker, at_root);
+}
+
+// The bucket of a move by what the move record and two board squares tell:
+// promotions and captures by attacker and victim, everything else last.
+int quick_bucket(const Position& pos, const Move& move, int under_promotion_bucket) {
+    if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : under_promotion_bucket;
+    if (move.captured_slot == NO_CAPTURE) return DEEP_QUIET_BUCKET;
+    const int victim = victim_kind(pos, move);
+    return victim == NO_KIND ? DEEP_QUIET_BUCKET : capture_bucket(kind_of(piece_on(pos, move.from)), victim);
+}
+
+void empty_buckets(MoveList* buckets, int bucket_count) {
+    for (int b = 0; b < bucket_count; ++b) buckets[b].count = 0;
+}
+
+void append(MoveList& bucket, const Move& move) { bucket.entries[bucket.count++] = move; }
+
+// Every move went into exactly one bucket, so the buckets refill the list.
+void write_back(MoveList& list, const MoveList* buckets, int bucket_count) {
+    Move* next = list.entries;
+    for (int b = 0; b < bucket_count; ++b) {
+        std::memcpy(next, buckets[b].entries, sizeof(Move) * buckets[b].count);
+        next += buckets[b].count;
+    }
+}
+
+// A stable insertion sort: moves of equal score keep the generator's order, so
+// the engine's choice among them does not depend on the library's sort.
+void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
+    for (int i = 1; i < bucket.count; ++i) {
+        const Move moving = bucket.entries[i];
+        int j = i;
+        for (; j > 0 && compare(&moving, &bucket.entries[j - 1]) < 0; --j) bucket.entries[j] = bucket.entries[j - 1];
+        bucket.entries[j] = moving;
+    }
+}
+
+void order_full(std::int16_t ply, bool at_root) {
+    const Position& pos = g_ply_positions[ply];
+    MoveList& list = g_ply_moves[ply];
+    const ThreatRecord threats = build_threat_record(pos);
+    empty_buckets(g_order_buckets, FULL_BUCKET_COUNT);
+    for (int i = 0; i < list.count; ++i) {
+        Move& move = list.entries[i];
+        append(g_order_buckets[full_bucket(pos, threats, move, at_root)], move);
+    }
+    if (at_root) sort_bucket(g_order_buckets[OTHER_BUCKET], white_to_move(pos) ? compare_score_desc : compare_score_asc);
+    write_back(list, g_order_buckets, FULL_BUCKET_COUNT);
+}
+
+}  // namespace
+
+void order_moves_root(std::int16_t ply) { order_full(ply, true); }
+
+void order_moves_full(std::int16_t ply) { order_full(ply, false); }
+
+void order_moves_quick(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    MoveList& list = g_ply_moves[ply];
+    empty_buckets(g_order_buckets, QUICK_BUCKET_COUNT);
+    for (int i = 0; i < list.count; ++i) {
+        append(g_order_buckets[quick_bucket(pos, list.entries[i], UNDER_PROMOTION_BUCKET)], list.entries[i]);
+    }
+    write_back(list, g_order_buckets, QUICK_BUCKET_COUNT);
+}
+
+// So deep in the tree any promotion is searched as early as a queen's: the
+// under-promotions share its bucket.
+void order_moves_deep(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    const MoveList& list = g_ply_moves[ply];
+    MoveList* buckets = g_deep_buckets[ply];
+    empty_buckets(buckets, DEEP_BUCKETS);
+    for (int i = 0; i < list.count; ++i) {
+        append(buckets[quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET)], list.entries[i]);
+    }
+}
+
+int compare_score_desc(const void* a, const void* b) {
+    return static_cast<const Move*>(b)->score - static_cast<const Move*>(a)->score;
+}
+
+int compare_score_asc(const void* a, const void* b) {
+    return static_cast<const Move*>(a)->score - static_cast<const Move*>(b)->score;
+}

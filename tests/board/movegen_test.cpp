@@ -1,0 +1,486 @@
+#include "board/movegen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/move_tables.h"
+#include "test_support.h"
+
+namespace {
+
+Position position_from(const char* fen) {
+    ensure_engine_initialised();
+    Position pos = {};
+    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
+    return pos;
+}
+
+std::string square_text(Square s) { return {static_cast<char>('a' + file_of(s)), static_cast<char>('1' + rank_of(s))}; }
+
+std::string move_text(const Move& m) {
+    std::string text = square_text(m.from) + square_text(m.to);
+    if (m.promotion != 0) text += "..qrbn"[m.promotion];
+    return text;
+}
+
+// The moves of a list as UCI words in list order, separated by blanks.
+std::string list_text(const MoveList& list, Square only_from = NO_SQUARE) {
+    std::string text;
+    for (int i = 0; i < list.count; ++i) {
+        if (only_from != NO_SQUARE && list.entries[i].from != only_from) continue;
+        if (!text.empty()) text += ' ';
+        text += move_text(list.entries[i]);
+    }
+    return text;
+}
+
+const Move* find_move(const MoveList& list, const std::string& text) {
+    for (int i = 0; i < list.count; ++i) {
+        if (move_text(list.entries[i]) == text) return &list.entries[i];
+    }
+    return nullptr;
+}
+
+MoveList generated(const Position& pos) {
+    MoveList list;
+    generate_legal_moves(pos, list);
+    return list;
+}
+
+constexpr Square E1 = 0x40, E8 = 0x47;
+
+struct OrderCase {
+    const char* name;
+    const char* fen;
+    Square only_from;  // NO_SQUARE: the whole list
+    const char* moves;
+};
+
+const OrderCase kOrderCases[] = {
+    // Pawns a2..h2 hold slots 0..7, the back rank 8..15: the pawns first, file by
+    // file, single push before double; then the knights, each in jump order.
+    {"start position", START_FEN, NO_SQUARE,
+     "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 b1a3 b1c3 g1f3 g1h3"},
+    // Rook a1 (slot 0): up the file, then right to d1; king (slot 1) with each castling
+    // move right after the step it passes over; rook h1 (slot 2): left, then up.
+    {"castling both ways", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", NO_SQUARE,
+     "a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 a1b1 a1c1 a1d1 e1d1 e1c1 e1d2 e1e2 e1f2 e1f1 e1g1 h1g1 h1f1 h1h2 h1h3 h1h4 "
+     "h1h5 h1h6 h1h7 h1h8"},
+    {"rook on d8 guards the transit square d1", "3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", E1, "e1e2 e1f2 e1f1 e1g1"},
+    {"rook on c8 guards the destination c1", "2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", E1, "e1d1 e1d2 e1e2 e1f2 e1f1 e1g1"},
+    {"rook on b8 attacks only b1, which the king never crosses", "1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", E1,
+     "e1d1 e1c1 e1d2 e1e2 e1f2 e1f1 e1g1"},
+    {"castling without the right", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", E1, "e1d1 e1c1 e1d2 e1e2 e1f2 e1f1"},
+    {"castling with a piece between king and rook", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", E1,
+     "e1d1 e1d2 e1e2 e1f2 e1f1 e1g1"},
+    // The black king castles only from its own back rank; its e1 entry has the
+    // castling targets too but they are never used.
+    {"black king on e1 never castles", "3K4/8/8/8/8/8/8/r3k2r b kq - 0 1", E1, "e1d1 e1d2 e1e2 e1f2 e1f1"},
+    // Slot 1 (d7) comes first on the eighth rank; slot 8 (e7) last.
+    {"black castles from e8", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", E8, "e8d7 e8d8 e8c8 e8f8 e8g8 e8f7 e8e7"},
+    // e3 is attacked by the rook; e1 lies behind the king on the rook's file, where
+    // the king itself hides the attack.
+    {"no retreat along a checking file", "4r3/8/8/8/8/8/4K3/7k w - - 0 1", NO_SQUARE, "e2d1 e2d2 e2d3 e2f3 e2f2 e2f1"},
+    {"no retreat along a checking diagonal", "7k/8/8/8/1b6/8/3K4/8 w - - 0 1", NO_SQUARE,
+     "d2c1 d2c2 d2d3 d2e3 d2e2 d2d1"},
+    // d2 and e2 are guarded, f1 and d1 are not; nothing but the king may move.
+    {"double check", "4r3/8/8/8/8/5n2/8/4K2k w - - 0 1", NO_SQUARE, "e1d1 e1f2 e1f1"},
+    // Bishop b5 takes the checker, then blocks; rook d4 and knight c3 block.
+    {"evasions of a rook check", "4r2k/8/8/1B6/3R4/2N5/8/4K3 w - - 0 1", NO_SQUARE,
+     "b5e8 b5e2 d4e4 c3e2 c3e4 e1d1 e1d2 e1f2 e1f1"},
+    // Taking en passant removes the checking pawn, and the king may take it too.
+    {"en passant answers a pawn check", "8/8/8/3k4/4Pp2/8/8/4K3 b - e3 0 1", NO_SQUARE,
+     "d5c4 d5c5 d5c6 d5d6 d5e6 d5e5 d5e4 d5d4 f4e3"},
+    {"en passant would open the rank to the rook", "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1", 0x34, "d5d6"},
+    {"en passant with the rank closed", "8/8/8/K2Pp3/8/8/8/7k w - e6 0 1", 0x34, "d5d6 d5e6"},
+    {"pawn pinned on a diagonal may take its pinner", "4k3/8/8/8/8/6b1/5P2/4K3 w - - 0 1", 0x51, "f2g3"},
+    {"pawn shielded from the bishop is free", "4k3/8/8/8/7b/6p1/5P2/4K3 w - - 0 1", 0x51, "f2f3 f2f4 f2g3"},
+    {"rook pinned on a file keeps the file", "4r2k/8/8/8/8/8/4R3/4K3 w - - 0 1", 0x41, "e2e3 e2e4 e2e5 e2e6 e2e7 e2e8"},
+    {"pinned knight cannot move", "4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", 0x41, ""},
+    // The promotion taking the rook first (slot 3 toward the a-file), then the push.
+    {"promotions with capture", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", NO_SQUARE,
+     "b7a8q b7a8r b7a8b b7a8n b7b8q b7b8r b7b8b b7b8n e1d1 e1d2 e1e2 e1f2 e1f1"},
+    // A black pawn: capture toward the a-file, toward the h-file, then the push.
+    {"black pawn order", "4k3/8/8/8/8/8/3p4/2N1N2K b - - 0 1", 0x31,
+     "d2c1q d2c1r d2c1b d2c1n d2e1q d2e1r d2e1b d2e1n d2d1q d2d1r d2d1b d2d1n"},
+    {"white pawn order", "4k3/8/8/3p1p2/4P3/8/8/7K w - - 0 1", 0x43, "e4d5 e4e5 e4f5"},
+    {"pawn push blocked by an enemy piece", "4k3/8/8/8/8/4n3/4P3/7K w - - 0 1", 0x41, ""},
+    {"double push blocked on the fourth rank", "4k3/8/8/8/4n3/8/4P3/7K w - - 0 1", 0x41, "e2e3"},
+    {"knight jump order", "4k3/8/8/8/3N4/8/8/7K w - - 0 1", 0x33, "d4c2 d4c6 d4e2 d4e6 d4b3 d4b5 d4f3 d4f5"},
+    {"queen slot order", "4k3/8/8/8/3Q4/8/8/7K w - - 0 1", 0x33,
+     "d4c3 d4b2 d4a1 d4c4 d4b4 d4a4 d4c5 d4b6 d4a7 d4d5 d4d6 d4d7 d4d8 d4e5 d4f6 d4g7 d4h8 d4e4 d4f4 d4g4 d4h4 "
+     "d4e3 d4f2 d4g1 d4d3 d4d2 d4d1"},
+};
+
+class GenerationOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(GenerationOrder, ListsMovesInTheFixedOrder) {
+    const OrderCase& c = GetParam();
+    EXPECT_EQ(list_text(generated(position_from(c.fen)), c.only_from), c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerationOrder, ::testing::ValuesIn(kOrderCases),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) {
+                             std::string name;
+                             for (const char* ch = info.param.name; *ch != '\0'; ++ch) {
+                                 name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
+                             }
+                             return name;
+                         });
+
+TEST(GenerateLegalMoves, StartPositionCapturesNothing) {
+    const MoveList list = generated(position_from(START_FEN));
+    ASSERT_EQ(list.count, 20);
+    for (int i = 0; i < list.count; ++i) {
+        EXPECT_EQ(list.entries[i].captured_slot, NO_CAPTURE);
+        EXPECT_EQ(list.entries[i].promotion, 0);
+        EXPECT_EQ(list.entries[i].reserved, 0);
+        EXPECT_EQ(list.entries[i].score, 0);
+    }
+    EXPECT_EQ(list.entries[0].piece_slot, 0);    // a2
+    EXPECT_EQ(list.entries[16].piece_slot, 9);   // b1
+    EXPECT_EQ(list.entries[19].piece_slot, 14);  // g1
+}
+
+TEST(GenerateLegalMoves, CapturedSlotNamesTheVictim) {
+    // Black list: a8 rook 0, e8 king 1.
+    const MoveList promotions = generated(position_from("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1"));
+    EXPECT_EQ(promotions.entries[0].captured_slot, 0);
+    EXPECT_EQ(promotions.entries[4].captured_slot, NO_CAPTURE);
+    // Black list: e5 pawn 0, h1 king 1. The en-passant move takes the e5 pawn.
+    const MoveList en_passant = generated(position_from("8/8/8/K2Pp3/8/8/8/7k w - e6 0 1"));
+    ASSERT_NE(find_move(en_passant, "d5e6"), nullptr);
+    EXPECT_EQ(find_move(en_passant, "d5e6")->captured_slot, 0);
+    EXPECT_EQ(find_move(en_passant, "d5d6")->captured_slot, NO_CAPTURE);
+}
+
+TEST(GenerateLegalMoves, EnPassantWithoutVictimIsDropped) {
+    // Set up behind the reader's back: an en-passant square with no pawn behind it.
+    Position pos = position_from("4k3/8/8/3P4/8/8/8/4K3 w - - 0 1");
+    pos.ep_square = 0x45;  // e6
+    EXPECT_EQ(list_text(generated(pos), 0x34), "d5d6");
+}
+
+TEST(GenerateLegalMoves, ClearsEveryByteBeyondTheList) {
+    MoveList list;
+    std::memset(&list, 0xAB, sizeof list);
+    generate_legal_moves(position_from(START_FEN), list);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&list.entries[list.count]);
+    const std::size_t rest = sizeof list.entries - list.count * sizeof(Move);
+    for (std::size_t i = 0; i < rest; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    EXPECT_EQ(list.mated, 0);
+    EXPECT_EQ(list.in_check, 0);
+}
+
+// White: Ra8 0, Rh8 1, Qd7 2, Qb6 3, Qg6 4, Qe5 5, ... 218 legal moves in all.
+// By hand: Ra8 b8-g8 and a7-a4 = 10; Rh8 g8-b8 and h7-h5 = 9; Qd7 3+3+1+1+1+4+4+4 = 21;
+// Qb6 1+1+1+2+2+4+4+4 = 19; Qg6 4+4+2+2+1+1+1+4 = 19: 78 so far. Qe5 then lists
+// d4 c3 b2, d5 c5 b5 a5, d6 c7 b8, e6 e7 e8, f6 g7, f5 g5 h5, f4 g3 h2, e4: its 22nd
+// move, e5e4, is the 100th, and e5e3 with everything after it is lost.
+TEST(GenerateLegalMoves, KeepsTheFirstHundredOf218) {
+    const MoveList list = generated(position_from("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"));
+    ASSERT_EQ(list.count, MAX_MOVES);
+    const int expected_per_slot[] = {10, 9, 21, 19, 19, 22};
+    int index = 0;
+    for (int slot = 0; slot < 6; ++slot) {
+        for (int k = 0; k < expected_per_slot[slot]; ++k, ++index) {
+            ASSERT_EQ(list.entries[index].piece_slot, slot) << "move " << index;
+        }
+    }
+    EXPECT_EQ(move_text(list.entries[99]), "e5e4");
+    EXPECT_EQ(list.in_check, 0);
+    EXPECT_EQ(list.mated, 0);
+}
+
+// Black rooks on b8, c7, d6, e5, f4, g3 share no file or rank: 13 moves for b8 (h8 holds
+// the king), 14 for each other rook, 3 for the king: 86 before the pawn on a2, the last
+// piece of the list. A queen instead of a rook adds its diagonal moves: b8 1, c7 3,
+// d6 5, e5 6, g3 4.
+struct PromotionCase {
+    const char* name;
+    const char* fen;
+    int before_pawn;
+    int count;
+    const char* pawn_moves;
+};
+
+const PromotionCase kPromotionCases[] = {
+    {"all rooks", "1r5k/2r5/3r4/4r3/5r2/6r1/p7/7K b - - 0 1", 86, 90, "a2a1q a2a1r a2a1b a2a1n"},
+    {"96 before: all four fill the list", "1r5k/2r5/3r4/4q3/5r2/6q1/p7/7K b - - 0 1", 96, 100,
+     "a2a1q a2a1r a2a1b a2a1n"},
+    {"97 before: queen only", "1r5k/2r5/3q4/4q3/5r2/6r1/p7/7K b - - 0 1", 97, 98, "a2a1q"},
+    {"98 before: queen only", "1q5k/2r5/3q4/4q3/5r2/6r1/p7/7K b - - 0 1", 98, 99, "a2a1q"},
+    {"99 before: queen only", "1r5k/2q5/3r4/4q3/5r2/6q1/p7/7K b - - 0 1", 99, 100, "a2a1q"},
+};
+
+TEST(GenerateLegalMoves, PromotionsNearTheEndOfTheList) {
+    for (const PromotionCase& c : kPromotionCases) {
+        SCOPED_TRACE(c.name);
+        const MoveList list = generated(position_from(c.fen));
+        EXPECT_EQ(list.count, c.count);
+        EXPECT_EQ(list_text(list, 0x01), c.pawn_moves);
+        EXPECT_EQ(list.entries[c.before_pawn].from, 0x01);
+    }
+}
+
+struct OutcomeCase {
+    const char* name;
+    const char* fen;
+    int count;
+    int mated;
+    int in_check;
+};
+
+const OutcomeCase kOutcomeCases[] = {
+    {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, 0, 0},
+    {"mate", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0, 1, 1},
+    {"check with a way out", "4r3/8/8/8/8/8/4K3/7k w - - 0 1", 6, 0, 1},
+    {"quiet start", START_FEN, 20, 0, 0},
+};
+
+TEST(GenerateLegalMoves, MateAndStalemateFlags) {
+    for (const OutcomeCase& c : kOutcomeCases) {
+        SCOPED_TRACE(c.name);
+        const MoveList list = generated(position_from(c.fen));
+        EXPECT_EQ(list.count, c.count);
+        EXPECT_EQ(list.mated, c.mated);
+        EXPECT_EQ(list.in_check, c.in_check);
+    }
+}
+
+TEST(HasLegalMove, AgreesWithTheGeneratorAndStoresNoMove) {
+    ensure_engine_initialised();
+    for (const OutcomeCase& c : kOutcomeCases) {
+        SCOPED_TRACE(c.name);
+        std::memset(g_probe_moves, 0xAB, sizeof *g_probe_moves);
+        has_legal_move(position_from(c.fen));
+        EXPECT_EQ(g_probe_moves->count, c.count > 0 ? 1 : 0);
+        EXPECT_EQ(g_probe_moves->mated, c.mated);
+        EXPECT_EQ(g_probe_moves->in_check, c.in_check);
+        const Move zero = {};
+        EXPECT_EQ(std::memcmp(&g_probe_moves->entries[0], &zero, sizeof zero), 0);
+    }
+}
+
+// A list entry whose square holds no piece, or lies off the board, stops generation
+// where it is met: the moves before it stay, and neither flag is set.
+TEST(GenerateLegalMoves, StopsAtACorruptListEntry) {
+    Position emptied = position_from(START_FEN);
+    emptied.board[board_index(0x31)] = 0;  // d2, white slot 3
+    EXPECT_EQ(list_text(generated(emptied)), "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4");
+
+    Position off_board = position_from("4r3/8/8/8/8/8/P3K3/7k w - - 0 1");  // in check
+    off_board.white_list[0] = 0x80;                                         // the a2 pawn
+    const MoveList list = generated(off_board);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.mated, 0);
+    EXPECT_EQ(list.in_check, 0);
+
+    has_legal_move(off_board);
+    EXPECT_EQ(g_probe_moves->count, 0);
+    EXPECT_EQ(g_probe_moves->mated, 0);
+    EXPECT_EQ(g_probe_moves->in_check, 0);
+}
+
+TEST(GenerateLegalMoves, LeavesThePositionUnchanged) {
+    const Position pos = position_from("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    const Position copy = pos;
+    generated(pos);
+    has_legal_move(pos);
+    EXPECT_EQ(std::memcmp(&pos, &copy, sizeof pos), 0);
+}
+
+// The generator's steps written out one by one, plainly and slowly, with the
+// attack, check and pin questions asked exactly where the steps ask them. The fast
+// generator must produce the same list, byte for byte, on every position reached.
+class ReferenceGenerator {
+  public:
+    explicit ReferenceGenerator(const Position& pos) : pos_(pos) {}
+
+    MoveList moves() {
+        std::memset(&list_, 0, sizeof list_);
+        const bool white = white_to_move(pos_);
+        const Square* own = white ? pos_.white_list : pos_.black_list;
+        const Square king = own[white ? pos_.white_king_slot : pos_.black_king_slot];
+        ci_ = find_checkers(pos_, king);
+        king_ = king;
+        for (int i = 0; i < 16; ++i) {
+            const Square s = own[i];
+            if (s == NO_SQUARE) continue;
+            const int kind = kind_of(piece_on(pos_, s));
+            if (file_of(s) > 7 || kind < KING || kind > PAWN) return list_;
+            piece_moves(i, s, kind);
+        }
+        list_.in_check = ci_ != 0;
+        list_.mated = list_.count == 0 && ci_ != 0;
+        return list_;
+    }
+
+  private:
+    std::uint8_t mover() const { return side_to_move(pos_); }
+
+    void piece_moves(int i, Square s, int kind) {
+        ForbiddenSlots forbidden = {};
+        const Ray* rays = rays_at(kind - 1, s);
+        if (kind == PAWN) {
+            const bool white = mover() == WHITE;
+            for (const int slot : white ? std::array<int, 3>{1, 7, 8} : std::array<int, 3>{3, 4, 5}) {
+                forbidden[slot] = 1;
+            }
+            for (const int slot : white ? std::array<int, 2>{3, 5} : std::array<int, 2>{1, 7}) {
+                if (rays[slot].count == 0) continue;
+                const Square q = rays[slot].targets[0];
+                const bool opponent_there = colour_of(piece_on(pos_, q)) == opponent_of(mover());
+                if (!opponent_there && q != pos_.ep_square) forbidden[slot] = 1;
+            }
+        }
+        if (kind != KING) find_pin(pos_, s, forbidden);
+        for (int j = 0; j < RAY_SLOTS; ++j) {
+            if (rays[j].count == 0 || forbidden[j] != 0) continue;
+            walk_slot(i, s, kind, j, rays[j]);
+        }
+    }
+
+    void walk_slot(int i, Square s, int kind, int j, const Ray& ray) {
+        bool previous_occupied = false;
+        for (int n = 0; n < ray.count; ++n) {
+            const Square q = ray.targets[n];
+            if (previous_occupied) return;
+            if (checker_count(ci_) > 1 && kind != KING) return;
+            const Piece p = piece_on(pos_, q);
+            if (colour_of(p) == mover()) {
+                if (kind == KNIGHT) continue;
+                return;
+            }
+            if (p != 0 && kind == PAWN && (j == 4 || j == 8)) return;
+            if (kind == KING && !king_may_step(s, j, n, q)) return;
+            if (p != 0 && kind != KNIGHT) previous_occupied = true;
+            if (ci_ != 0 && kind != KING && !answers_check(kind, q)) continue;
+            if (kind == PAWN && q == pos_.ep_square && ep_exposes_king(pos_, s)) return;
+            if (list_.count >= MAX_MOVES) continue;
+            write(i, s, kind, q, p);
+        }
+    }
+
+    bool king_may_step(Square s, int j, int n, Square q) const {
+        if (square_attacked(pos_, q)) return false;
+        if (ci_ != 0 && first_dir(ci_) != 0 && j == opposite_slot(first_dir(ci_))) return false;
+        if (ci_ != 0 && second_dir(ci_) != 0 && j == opposite_slot(second_dir(ci_))) return false;
+        if (n == 0) return true;
+        const bool white = mover() == WHITE;
+        const int rank = white ? 0 : 7;
+        if (rank_of(s) != rank || ci_ != 0) return false;
+        auto empty = [&](int file) { return piece_on(pos_, make_square(file, rank)) == 0; };
+        if (j == 2) return (pos_.state & (white ? CASTLE_WQ : CASTLE_BQ)) != 0 && empty(3) && empty(2) && empty(1);
+        return (pos_.state & (white ? CASTLE_WK : CASTLE_BK)) != 0 && empty(5) && empty(6);
+    }
+
+    bool answers_check(int kind, Square q) const {
+        if (first_dir(ci_) != 0) {
+            const Ray& line = rays_at(QUEEN_TABLE, king_)[first_dir(ci_)];
+            for (int n = 0; n < line.count; ++n) {
+                if (line.targets[n] == q) return true;
+                if (line.targets[n] == first_square(ci_)) return false;
+            }
+            return false;
+        }
+        const bool pawn_checker = kind_of(piece_on(pos_, first_square(ci_))) == PAWN;
+        return q == first_square(ci_) || (kind == PAWN && q == pos_.ep_square && pawn_checker);
+    }
+
+    static std::uint8_t lowest_slot(const Square* list, Square s) {
+        for (std::uint8_t slot = 0; slot < 16; ++slot) {
+            if (list[slot] == s) return slot;
+        }
+        return NO_CAPTURE;
+    }
+
+    void write(int i, Square s, int kind, Square q, Piece p) {
+        const Square* theirs = mover() == WHITE ? pos_.black_list : pos_.white_list;
+        Move m = {s, q, static_cast<std::uint8_t>(i), NO_CAPTURE, 0, 0, 0};
+        if (p != 0) m.captured_slot = lowest_slot(theirs, q);
+        if (kind == PAWN && q == pos_.ep_square) {
+            m.captured_slot = lowest_slot(theirs, make_square(file_of(q), rank_of(s)));
+            if (m.captured_slot == NO_CAPTURE) return;
+        }
+        if (kind != PAWN || (rank_of(q) != 0 && rank_of(q) != 7)) {
+            list_.entries[list_.count++] = m;
+            return;
+        }
+        const int promotions = list_.count < MAX_MOVES - 3 ? 4 : 1;
+        for (int k = 0; k < promotions; ++k) {
+            m.promotion = static_cast<std::uint8_t>(QUEEN + k);
+            list_.entries[list_.count++] = m;
+        }
+    }
+
+    const Position& pos_;
+    MoveList list_ = {};
+    CheckInfo ci_ = 0;
+    Square king_ = NO_SQUARE;
+};
+
+// Walks the tree below pos, comparing both generators and the probe at every node.
+void compare_generators(const Position& pos, int depth) {
+    const MoveList expected = ReferenceGenerator(pos).moves();
+    const MoveList actual = generated(pos);
+    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0)
+        << "expected: " << list_text(expected) << "\nactual:   " << list_text(actual);
+    has_legal_move(pos);
+    ASSERT_EQ(g_probe_moves->count, expected.count > 0 ? 1 : 0);
+    ASSERT_EQ(g_probe_moves->mated, expected.mated);
+    ASSERT_EQ(g_probe_moves->in_check, expected.in_check);
+    if (depth == 0) return;
+    for (int i = 0; i < actual.count; ++i) {
+        Position child = pos;
+        make_move(actual.entries[i], child);
+        compare_generators(child, depth - 1);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+struct TreeCase {
+    const char* fen;
+    int depth;
+};
+
+const TreeCase kTreeCases[] = {
+    {START_FEN, 3},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 2},
+    {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 1},
+    {"1r5k/2q5/3r4/4q3/5r2/6q1/p7/7K b - - 0 1", 1},
+    {"8/8/8/3k4/4Pp2/8/8/4K3 b - e3 0 1", 3},
+    {"4r3/8/8/8/8/5n2/8/4K2k w - - 0 1", 3},
+    {"4r2k/8/8/8/8/8/8/4K2r w - - 0 1", 2},
+};
+
+TEST(GenerateLegalMoves, MatchesTheStepsWrittenOut) {
+    for (const TreeCase& c : kTreeCases) {
+        SCOPED_TRACE(c.fen);
+        compare_generators(position_from(c.fen), c.depth);
+        if (HasFatalFailure()) return;
+    }
+    for (const OrderCase& c : kOrderCases) {
+        SCOPED_TRACE(c.name);
+        compare_generators(position_from(c.fen), 2);
+        if (HasFatalFailure()) return;
+    }
+    for (const PromotionCase& c : kPromotionCases) {
+        SCOPED_TRACE(c.name);
+        compare_generators(position_from(c.fen), 1);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace

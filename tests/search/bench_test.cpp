@@ -1,0 +1,157 @@
+// The bench tool: its output format, its errors, and the node signature of its
+// built-in list.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The total nodes of the built-in list: the engine's signature. Set once the
+// search was verified by the other tests of this directory; a change of the
+// search that alters a single searched node must change it, with the reason
+// given where it lands.
+constexpr unsigned long long kBenchSignature = 45489557ULL;
+constexpr int kBenchPositions = 30;
+
+struct BenchRun {
+    std::vector<std::string> lines;
+    int exit_code;
+};
+
+// Runs bench with the arguments through the shell; keeps standard output, or
+// standard error when asked.
+BenchRun run_bench(const std::string& arguments, bool keep_errors = false) {
+    std::string command = built_executable("bench");
+    command.append(" ").append(arguments).append(keep_errors ? " 2>&1 1>/dev/null" : " 2>/dev/null");
+    BenchRun run{{}, -1};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
+    const int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) run.lines.push_back(line);
+    return run;
+}
+
+// What a position line says; false when the line is not exactly
+// depth <d> bestmove <move> score <cp> nodes <n> ms <t>.
+struct PositionLine {
+    int depth;
+    char move[8];
+    int score;
+    unsigned long long nodes;
+};
+
+bool read_position_line(const std::string& line, PositionLine& out) {
+    long long ms = 0;
+    int used = 0;
+    const int fields = std::sscanf(line.c_str(), "depth %d bestmove %7s score %d nodes %llu ms %lld%n", &out.depth,
+                                   out.move, &out.score, &out.nodes, &ms, &used);
+    return fields == 5 && used == static_cast<int>(line.size());
+}
+
+// The node count of a total line; false when the line is not exactly
+// total nodes <n> ms <t> nps <n>.
+bool read_total_line(const std::string& line, unsigned long long& nodes) {
+    long long ms = 0;
+    unsigned long long nps = 0;
+    int used = 0;
+    const int fields = std::sscanf(line.c_str(), "total nodes %llu ms %lld nps %llu%n", &nodes, &ms, &nps, &used);
+    return fields == 3 && used == static_cast<int>(line.size());
+}
+
+bool is_move_text(const std::string& text) {
+    const bool squares = text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+                         text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return squares && (text.size() == 4 || (text.size() == 5 && std::string("qrbn").find(text[4]) != std::string::npos));
+}
+
+TEST(Bench, TheBuiltInListKeepsTheEngineSignature) {
+    if (kSanitized) GTEST_SKIP() << "the node count is the same in every build; the Release build checks it";
+    const BenchRun run = run_bench("");
+    ASSERT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.lines.size(), static_cast<std::size_t>(kBenchPositions + 1));
+    unsigned long long sum = 0;
+    for (int i = 0; i < kBenchPositions; ++i) {
+        PositionLine line{};
+        ASSERT_TRUE(read_position_line(run.lines[i], line)) << run.lines[i];
+        EXPECT_TRUE(line.depth == 7 || line.depth == 8) << run.lines[i];
+        EXPECT_TRUE(is_move_text(line.move)) << run.lines[i];
+        sum += line.nodes;
+    }
+    unsigned long long total = 0;
+    ASSERT_TRUE(read_total_line(run.lines.back(), total)) << run.lines.back();
+    EXPECT_EQ(total, sum);
+    EXPECT_EQ(sum, kBenchSignature);
+}
+
+struct OnePositionCase {
+    const char* name;
+    const char* position;
+    const char* expected_start;  // of the position line, up to the node count
+};
+
+constexpr OnePositionCase kOnePositionCases[] = {
+    // Ra8 mates at once: 15000 - 15, for the side to move.
+    {"white mates", "fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "depth 8 bestmove a1a8 score 14985 nodes "},
+    {"black mates", "fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "depth 8 bestmove a8a1 score 14985 nodes "},
+    // The last move of the list is played before the search; then Black mates.
+    {"pending move", "fen r5k1/8/8/8/8/8/5PPP/7K w - - 0 1 moves h1g1", "depth 8 bestmove a8a1 score 14985 nodes "},
+    // No legal move: no search, the null move, mated is the worst score.
+    {"mated", "fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "depth 0 bestmove 0000 score -15000 nodes 0 ms "},
+    {"stalemated", "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "depth 0 bestmove 0000 score 0 nodes 0 ms "},
+};
+
+TEST(Bench, OnePositionPrintsItsLineAndTheTotal) {
+    for (const OnePositionCase& c : kOnePositionCases) {
+        SCOPED_TRACE(c.name);
+        const BenchRun run = run_bench(std::string("--position '").append(c.position).append("'"));
+        ASSERT_EQ(run.exit_code, 0);
+        ASSERT_EQ(run.lines.size(), 2u);
+        EXPECT_EQ(run.lines[0].rfind(c.expected_start, 0), 0u) << run.lines[0];
+        PositionLine line{};
+        unsigned long long total = 0;
+        ASSERT_TRUE(read_position_line(run.lines[0], line)) << run.lines[0];
+        ASSERT_TRUE(read_total_line(run.lines[1], total)) << run.lines[1];
+        EXPECT_EQ(total, line.nodes);
+    }
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* arguments;
+};
+
+constexpr RefusedCase kRefusedCases[] = {
+    {"FEN without kings", "--position 'fen 8/8/8/8/8/8/8/8 w - - 0 1'"},
+    {"illegal move", "--position 'startpos moves e2e5'"},
+    {"missing position", "--position"},
+    {"unknown option", "--depth 3"},
+};
+
+TEST(Bench, RefusesWhatThePositionCommandRefuses) {
+    for (const RefusedCase& c : kRefusedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_bench(c.arguments).exit_code, 1);
+        const BenchRun errors = run_bench(c.arguments, true);
+        EXPECT_EQ(errors.lines.size(), 1u) << "one line tells what went wrong";
+    }
+}
+
+}  // namespace

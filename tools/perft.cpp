@@ -1,0 +1,99 @@
+// perft "<FEN>" <depth> [--divide]: counts the leaves of the legal-move tree, as a
+// check of the move generator. "startpos" stands for the start position.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/move_tables.h"
+#include "board/movegen.h"
+
+namespace {
+
+constexpr int MAX_PERFT_DEPTH = 12;
+
+// Leaves below pos at the given depth; the last ply counts the list instead of
+// making its moves.
+std::uint64_t count_leaves(const Position& pos, int depth) {
+    if (depth == 0) return 1;
+    MoveList moves;
+    generate_legal_moves(pos, moves);
+    if (depth == 1) return moves.count;
+    std::uint64_t leaves = 0;
+    for (int i = 0; i < moves.count; ++i) {
+        Position child = pos;
+        make_move(moves.entries[i], child);
+        leaves += count_leaves(child, depth - 1);
+    }
+    return leaves;
+}
+
+constexpr char PROMOTION_LETTERS[] = "..qrbn";  // by the kind a pawn promotes to
+
+void print_move(const Move& m) {
+    std::printf("%c%c%c%c", 'a' + file_of(m.from), '1' + rank_of(m.from), 'a' + file_of(m.to), '1' + rank_of(m.to));
+    if (m.promotion != 0) std::printf("%c", PROMOTION_LETTERS[m.promotion]);
+}
+
+std::uint64_t divide(const Position& pos, int depth) {
+    MoveList moves;
+    generate_legal_moves(pos, moves);
+    std::uint64_t leaves = 0;
+    for (int i = 0; i < moves.count; ++i) {
+        Position child = pos;
+        make_move(moves.entries[i], child);
+        const std::uint64_t below = count_leaves(child, depth - 1);
+        print_move(moves.entries[i]);
+        std::printf(": %llu\n", static_cast<unsigned long long>(below));
+        leaves += below;
+    }
+    return leaves;
+}
+
+// A depth of one or two decimal digits within the supported range; -1 otherwise.
+int read_depth(const char* text) {
+    int depth = 0;
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > 2) return -1;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        depth = depth * 10 + (text[i] - '0');
+    }
+    return depth <= MAX_PERFT_DEPTH ? depth : -1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: perft \"<FEN>\"|startpos <depth 0..%d> [--divide]\n", MAX_PERFT_DEPTH);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) return usage();
+    const bool show_divide = argc == 4;
+    if (show_divide && std::strcmp(argv[3], "--divide") != 0) return usage();
+    const int depth = read_depth(argv[2]);
+    if (depth < 0) return usage();
+    if (!build_move_tables()) {
+        std::fprintf(stderr, "perft: out of memory\n");
+        return 1;
+    }
+    const char* fen = std::strcmp(argv[1], "startpos") == 0 ? START_FEN : argv[1];
+    Position pos;
+    if (!parse_fen(fen, &pos)) {
+        std::fprintf(stderr, "perft: cannot read the FEN \"%s\"\n", fen);
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t leaves = show_divide && depth > 0 ? divide(pos, depth) : count_leaves(pos, depth);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    const auto nps =
+        static_cast<unsigned long long>(static_cast<double>(leaves) * 1e6 / static_cast<double>(us > 0 ? us : 1));
+    std::printf("nodes %llu ms %lld nps %llu\n", static_cast<unsigned long long>(leaves), us / 1000, nps);
+    return 0;
+}
