@@ -333,4 +333,79 @@ void generate(const Position& pos, MoveList& list) {
 
 void generate_legal_moves(const Position& pos, MoveList& list) { generate<ListSink>(pos, list); }
 
-void has_legal_move(const Position& pos) { generate<ProbeSink>(pos, *g_probe_moves); }
+namespace {
+
+// A piece that shares no line with its own king can never be pinned.
+bool shares_line(Square a, Square b) {
+    const int files_apart = file_of(a) - file_of(b);
+    const int ranks_apart = rank_of(a) - rank_of(b);
+    return files_apart == 0 || ranks_apart == 0 || files_apart == ranks_apart || files_apart == -ranks_apart;
+}
+
+bool free_or_enemy(const Position& pos, Square q, std::uint8_t mover) { return colour_of(piece_on(pos, q)) != mover; }
+
+// Out of check, any step that a piece which cannot be pinned makes on an empty
+// board onto a square free of its own pieces is legal: a knight's jump, a
+// slider's first step, a pawn's single push or its capture of an enemy piece.
+bool has_unpinned_step(const Position& pos, Square s, int kind, std::uint8_t mover) {
+    if (kind == KNIGHT) {
+        const Ray& jumps = rays_at(KNIGHT_TABLE, s)[0];
+        for (int n = 0; n < jumps.count; ++n) {
+            if (free_or_enemy(pos, jumps.targets[n], mover)) return true;
+        }
+        return false;
+    }
+    const Ray* rays = rays_at(kind - 1, s);
+    if (kind == PAWN) {
+        const bool white = mover == WHITE;
+        const Ray& push = rays[white ? 4 : 8];
+        if (push.count > 0 && piece_on(pos, push.targets[0]) == 0) return true;
+        const int captures[2] = {white ? 3 : 1, white ? 5 : 7};
+        for (const int slot : captures) {
+            if (rays[slot].count > 0 && colour_of(piece_on(pos, rays[slot].targets[0])) == opponent_of(mover)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        if (rays[slot].count > 0 && free_or_enemy(pos, rays[slot].targets[0], mover)) return true;
+    }
+    return false;
+}
+
+// Whether a legal move can be seen without the full walk. Most positions
+// settle this way at their first piece, which matters because both
+// evaluations ask at every leaf. No answer (false) means: run the walk. A
+// corrupt slot also sends the question to the walk, which knows what to make
+// of it.
+bool quick_legal_move(const Position& pos, Square king) {
+    const std::uint8_t mover = side_to_move(pos);
+    const Square* own_list = mover == WHITE ? pos.white_list : pos.black_list;
+    for (int i = 0; i < 16; ++i) {
+        const Square s = own_list[i];
+        if (s == NO_SQUARE) continue;
+        if (file_of(s) > 7) return false;
+        const int kind = kind_of(piece_on(pos, s));
+        if (kind == NO_KIND || kind > PAWN) return false;
+        if (kind == KING || shares_line(s, king)) continue;
+        if (has_unpinned_step(pos, s, kind, mover)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// What the probe reports is its count, its flags and an all-zero first entry.
+void has_legal_move(const Position& pos) {
+    MoveList& probe = *g_probe_moves;
+    const Square king = white_to_move(pos) ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
+    if (!square_attacked(pos, king) && quick_legal_move(pos, king)) {
+        probe.count = 1;
+        probe.mated = 0;
+        probe.in_check = 0;
+        probe.entries[0] = Move{};
+        return;
+    }
+    generate<ProbeSink>(pos, probe);
+}

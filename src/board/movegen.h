@@ -35,5 +35,6 @@ extern MoveList* g_probe_moves;
 void generate_legal_moves(const Position& pos, MoveList& list);
 
 // Rewrites g_probe_moves: count 1 when the mover has a legal move, else 0, with
-// mated and in_check as generate_legal_moves would set them.
+// mated and in_check as generate_legal_moves would set them, and an all-zero
+// first entry. That is all a probe reports: the later entries are not cleared.
 void has_legal_move(const Position& pos);
