@@ -1,6 +1,7 @@
 #include "board/attacks.h"
 
 #include "board/move_tables.h"
+#include "board/movegen.h"
 
 namespace {
 
@@ -97,6 +98,29 @@ CheckInfo add_checker(CheckInfo ci, int slot, Square s) {
     return ci + 1;
 }
 
+// The piece of the opponent on q attacks the square s, seen from s: along the
+// line they share with nothing between, or by a knight's jump.
+bool attacks_from(const Position& pos, Square q, Square s) {
+    const std::uint8_t mover = side_to_move(pos);
+    const Piece p = piece_on(pos, q);
+    const int r = relation(s, q);
+    if (r == 0 || colour_of(p) != opponent_of(mover)) return false;
+    if (r == KNIGHT_JUMP) return kind_of(p) == KNIGHT;
+    const Occupant o = first_occupant(pos, rays_at(QUEEN_TABLE, s)[r], 0);
+    return o.square == q && attacks_along(p, r, o.distance, mover);
+}
+
+// A square emptied by a move can open a line from s to a slider of the
+// opponent behind it.
+bool opens_line_to(const Position& pos, Square emptied, Square s) {
+    const int r = relation(s, emptied);
+    if (r == 0 || r == KNIGHT_JUMP) return false;
+    const Occupant o = first_occupant(pos, rays_at(QUEEN_TABLE, s)[r], 0);
+    if (o.square == NO_SQUARE) return false;
+    const Piece p = piece_on(pos, o.square);
+    return colour_of(p) == opponent_of(side_to_move(pos)) && attacks_along(p, r, o.distance, side_to_move(pos));
+}
+
 // The pieces strictly between the king and a square on one of its lines: how many,
 // and the last one met.
 struct Between {
@@ -130,6 +154,28 @@ bool square_attacked(const Position& pos, Square s) {
         if (piece_on(pos, jumps.targets[n]) == (opponent | KNIGHT)) return true;
     }
     return false;
+}
+
+bool mover_in_check(const Position& pos) { return square_attacked(pos, own_king_square(pos)); }
+
+// The king was not attacked before the move, so an attack on it now comes from
+// a piece the move put down (the mover, or a castling rook) or through a square
+// the move emptied (the start square, or the square of a pawn taken en passant).
+// Castling empties the rook's corner too, but a corner lies between no two
+// squares, so no line opens there.
+bool gives_check(const Position& before, const Move& move, const Position& after) {
+    const Square king = own_king_square(after);
+    if (attacks_from(after, move.to, king) || opens_line_to(after, move.from, king)) return true;
+    if (move.captured_slot != NO_CAPTURE && move.to == before.ep_square &&
+        kind_of(piece_on(before, move.from)) == PAWN) {
+        const Square taken = (white_to_move(before) ? before.black_list : before.white_list)[move.captured_slot];
+        if (opens_line_to(after, taken, king)) return true;
+    }
+    if (kind_of(piece_on(before, move.from)) != KING) return false;
+    // A king's two-file step is castling; its rook lands on the square it crossed.
+    const int files = file_of(move.to) - file_of(move.from);
+    if (files != 2 && files != -2) return false;
+    return attacks_from(after, make_square(file_of(move.from) + files / 2, rank_of(move.from)), king);
 }
 
 CheckInfo find_checkers(const Position& pos, Square king_square) {

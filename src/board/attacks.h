@@ -6,6 +6,8 @@
 
 #include "board/position.h"
 
+struct Move;  // board/movegen.h
+
 // Packed description of the checks on the mover's king; 0 means not in check.
 // bits 0-3 checker count, 4-7 first checker's slot (0 for a knight or pawn),
 // 8-15 its square, 16-19 second checker's slot, 20-27 its square.
@@ -22,6 +24,14 @@ using ForbiddenSlots = std::int16_t[9];
 
 // True when a piece of the opponent attacks the square.
 bool square_attacked(const Position& pos, Square s);
+
+// True when the mover's king is attacked.
+bool mover_in_check(const Position& pos);
+
+// Whether the move, made from before, leaves the king of the side now to move in
+// after attacked: mover_in_check(after), asked only where the move changed the
+// board. before must be a position where that king was not attacked.
+bool gives_check(const Position& before, const Move& move, const Position& after);
 
 // The checkers of the mover's king standing on king_square.
 CheckInfo find_checkers(const Position& pos, Square king_square);

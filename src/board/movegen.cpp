@@ -397,10 +397,12 @@ bool quick_legal_move(const Position& pos, Square king) {
 }  // namespace
 
 // What the probe reports is its count, its flags and an all-zero first entry.
-void has_legal_move(const Position& pos) {
+void has_legal_move(const Position& pos) { has_legal_move(pos, mover_in_check(pos)); }
+
+void has_legal_move(const Position& pos, bool in_check) {
     MoveList& probe = *g_probe_moves;
     const Square king = white_to_move(pos) ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
-    if (!square_attacked(pos, king) && quick_legal_move(pos, king)) {
+    if (!in_check && quick_legal_move(pos, king)) {
         probe.count = 1;
         probe.mated = 0;
         probe.in_check = 0;

@@ -38,3 +38,6 @@ void generate_legal_moves(const Position& pos, MoveList& list);
 // mated and in_check as generate_legal_moves would set them, and an all-zero
 // first entry. That is all a probe reports: the later entries are not cleared.
 void has_legal_move(const Position& pos);
+
+// The same for a caller that already knows whether the mover is in check.
+void has_legal_move(const Position& pos, bool in_check);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/attacks.h"
 #include "board/movegen.h"
 
 namespace {
@@ -154,15 +155,17 @@ int line_bonus(int i, bool white, const EvalSide& own, const EvalSide& enemy) {
 
 }  // namespace
 
-std::optional<std::int16_t> score_without_moves(const Position& pos) {
-    has_legal_move(pos);
+std::optional<std::int16_t> score_without_moves(const Position& pos, bool in_check) {
+    has_legal_move(pos, in_check);
     if (g_probe_moves->mated != 0) return no_move_score(true, white_to_move(pos), g_search_depth);
     if (g_probe_moves->count == 0) return 0;
     return std::nullopt;
 }
 
-std::int16_t evaluate_full(const Position& pos) {
-    if (const std::optional<std::int16_t> final_score = score_without_moves(pos)) return *final_score;
+std::int16_t evaluate_full(const Position& pos) { return evaluate_full(pos, mover_in_check(pos)); }
+
+std::int16_t evaluate_full(const Position& pos, bool in_check) {
+    if (const std::optional<std::int16_t> final_score = score_without_moves(pos, in_check)) return *final_score;
 
     EvalScratch& scratch = *g_eval_scratch;
     scratch = EvalScratch{};

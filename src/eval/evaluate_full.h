@@ -37,10 +37,14 @@ extern EvalScratch* g_eval_scratch;  // allocated with the search storage
 // Static score of pos from White's point of view, mate and stalemate included.
 std::int16_t evaluate_full(const Position& pos);
 
-// What both evaluations return when the side to move has no legal move: the
-// mate score of the leaf ply g_search_depth, or 0 for stalemate. Empty while
-// the side to move can still play. Overwrites g_probe_moves.
-std::optional<std::int16_t> score_without_moves(const Position& pos);
+// The same for a caller that already knows whether the side to move is in check.
+std::int16_t evaluate_full(const Position& pos, bool in_check);
+
+// What both evaluations return when the side to move, in check or not as
+// in_check says, has no legal move: the mate score of the leaf ply
+// g_search_depth, or 0 for stalemate. Empty while the side to move can still
+// play. Overwrites g_probe_moves.
+std::optional<std::int16_t> score_without_moves(const Position& pos, bool in_check);
 
 // Having the move is worth a little to either side.
 constexpr std::int16_t side_to_move_term(const Position& pos) {

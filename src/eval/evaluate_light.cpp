@@ -1,5 +1,10 @@
 #include "eval/evaluate_light.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "board/attacks.h"
 #include "eval/evaluate_full.h"
 #include "eval/piece_square_tables.h"
 
@@ -11,35 +16,89 @@ constexpr int FILE_A = 0, FILE_B = 1, FILE_C = 2, FILE_G = 6, FILE_H = 7;
 constexpr Square SHELTER_SQUARES[2][4] = {{0x10, 0x20, 0x60, 0x70}, {0x17, 0x27, 0x67, 0x77}};
 constexpr int SHELTER_BONUS = 8;
 
-void count_piece(const Position& pos, Square s, bool white, const SquareTables& tables, LightSide& side,
-                 std::int16_t& score) {
-    if (s == NO_SQUARE) return;
-    // The low three bits of any byte name an entry of PieceValues, and every
-    // square on the board has a table entry, so nothing reads outside a table.
-    const int kind = kind_of(piece_on(pos, s));
-    score += PieceValues[kind];
-    switch (kind) {
-        case PAWN:
-            side.pawn_mask[file_of(s)] |= 1 << (white ? rank_of(s) : 7 - rank_of(s));
-            score += tables.pawn[board_index(s)];
-            break;
-        case KNIGHT:
-            score += tables.knight[board_index(s)];
-            break;
-        case BISHOP:
-            score += tables.bishop[board_index(s)];
-            ++side.bishop_count;
-            break;
-        case QUEEN:
-            ++side.queen_count;
-            side.queen = s;
-            break;
-        case KING:
-            side.king = s;
-            break;
-        default:
-            break;
+// What a piece adds to its side's score on each square: its material and, for
+// pawns, knights and bishops, the square bonus, by [kind][board index]. The low
+// three bits of any byte name a kind here and every square has an entry, so no
+// look-up reads outside the table.
+using PieceSquareValues = std::array<std::array<std::int16_t, 64>, 8>;
+
+constexpr PieceSquareValues piece_square_values(const SquareTables& tables) {
+    PieceSquareValues values{};
+    for (int kind = 0; kind < 8; ++kind) {
+        for (int index = 0; index < 64; ++index) {
+            int bonus = 0;
+            if (kind == PAWN) bonus = tables.pawn[index];
+            if (kind == KNIGHT) bonus = tables.knight[index];
+            if (kind == BISHOP) bonus = tables.bishop[index];
+            values[kind][index] = static_cast<std::int16_t>(PieceValues[kind] + bonus);
+        }
     }
+    return values;
+}
+
+constexpr PieceSquareValues PIECE_SQUARE_VALUES[2] = {piece_square_values(WHITE_SQUARE_TABLES),
+                                                      piece_square_values(BLACK_SQUARE_TABLES)};
+
+// Sets (Sign +1) or clears (Sign -1) one bit of a set.
+template <int Sign, typename Bits>
+void toggle_bit(Bits& bits, int bit) {
+    const Bits mask = static_cast<Bits>(Bits{1} << bit);
+    bits = static_cast<Bits>(Sign > 0 ? bits | mask : bits & ~mask);
+}
+
+// Adds (Sign +1) or takes out (Sign -1) the piece of list slot `slot` standing on s.
+template <int Sign>
+void count_piece(LightScan& scan, int side, int slot, const Position& pos, Square s) {
+    const int kind = kind_of(piece_on(pos, s));
+    const int index = board_index(s);
+    scan.score[side] = static_cast<std::int16_t>(scan.score[side] + Sign * PIECE_SQUARE_VALUES[side][kind][index]);
+    scan.pieces[side] = static_cast<std::int8_t>(scan.pieces[side] + Sign);
+    if (kind == BISHOP) scan.bishop_count[side] = static_cast<std::int8_t>(scan.bishop_count[side] + Sign);
+    if (kind == QUEEN) {
+        scan.queen_count[side] = static_cast<std::int8_t>(scan.queen_count[side] + Sign);
+        toggle_bit<Sign>(scan.queen_slots[side], slot);
+    }
+    if (kind == KING) toggle_bit<Sign>(scan.king_slots[side], slot);
+    if (kind == PAWN) toggle_bit<Sign>(scan.pawns[side], index);
+}
+
+const Square* side_list(const Position& pos, int side) { return side == 0 ? pos.white_list : pos.black_list; }
+
+// Eight list slots as one word, to find the changed ones eight at a time; the
+// lowest byte of the word is the first slot.
+static_assert(std::endian::native == std::endian::little);
+std::uint64_t slot_word(const Square* list, int first) {
+    std::uint64_t word;
+    std::memcpy(&word, list + first, sizeof word);
+    return word;
+}
+
+// Each byte of the word with its bits in reverse order.
+constexpr std::uint64_t reverse_each_byte(std::uint64_t x) {
+    x = (x & 0xF0F0F0F0F0F0F0F0) >> 4 | (x & 0x0F0F0F0F0F0F0F0F) << 4;
+    x = (x & 0xCCCCCCCCCCCCCCCC) >> 2 | (x & 0x3333333333333333) << 2;
+    return (x & 0xAAAAAAAAAAAAAAAA) >> 1 | (x & 0x5555555555555555) << 1;
+}
+
+// The square of the piece in the highest slot of the set: of the queens, the
+// one met last in the list; a1 (0) for an empty set.
+Square last_slot_square(const Position& pos, int side, std::uint16_t slots) {
+    return slots == 0 ? 0 : side_list(pos, side)[std::bit_width(slots) - 1];
+}
+
+// One side's counters as a pass over its list in slot order leaves them. A
+// pawn mask holds the side's pawns of a file by own rank, so Black's byte of
+// the board set is read backwards.
+LightSide side_counters(const Position& pos, const LightScan& scan, int side) {
+    LightSide counters = {};
+    // Byte f of the board set holds the pawns of file f, bit r for rank r.
+    const std::uint64_t by_own_rank = side == 0 ? scan.pawns[side] : reverse_each_byte(scan.pawns[side]);
+    std::memcpy(counters.pawn_mask, &by_own_rank, sizeof counters.pawn_mask);
+    counters.queen = last_slot_square(pos, side, scan.queen_slots[side]);
+    counters.king = last_slot_square(pos, side, scan.king_slots[side]);
+    counters.bishop_count = scan.bishop_count[side];
+    counters.queen_count = scan.queen_count[side];
+    return counters;
 }
 
 // The square on the file that lies own_rank ranks up from the side's back rank.
@@ -88,19 +147,13 @@ int early_queen_penalty(bool white, const LightSide& own) {
     return own_rank >= 3 ? 3 + (white ? g_black_pieces : g_white_pieces) : 0;
 }
 
-}  // namespace
-
-std::int16_t evaluate_light(const Position& pos) {
-    if (const std::optional<std::int16_t> final_score = score_without_moves(pos)) return *final_score;
-
+// Everything after the mate test: the scan's sums, then the terms that look at
+// particular squares.
+std::int16_t score_from_scan(const Position& pos, const LightScan& scan) {
     LightScratch& scratch = *g_light_scratch;
-    scratch = LightScratch{};
-    std::int16_t white_score = 0;
-    std::int16_t black_score = 0;
-    for (int slot = 0; slot < 16; ++slot) {
-        count_piece(pos, pos.white_list[slot], true, WHITE_SQUARE_TABLES, scratch.white, white_score);
-        count_piece(pos, pos.black_list[slot], false, BLACK_SQUARE_TABLES, scratch.black, black_score);
-    }
+    scratch = {side_counters(pos, scan, 0), side_counters(pos, scan, 1)};
+    std::int16_t white_score = scan.score[0];
+    std::int16_t black_score = scan.score[1];
     if (scratch.white.bishop_count > scratch.black.bishop_count) white_score += 13;
     if (scratch.black.bishop_count > scratch.white.bishop_count) black_score += 13;
 
@@ -109,4 +162,46 @@ std::int16_t evaluate_light(const Position& pos) {
     white_score -= early_queen_penalty(true, scratch.white);
     black_score -= early_queen_penalty(false, scratch.black);
     return static_cast<std::int16_t>(white_score - black_score + side_to_move_term(pos));
+}
+
+}  // namespace
+
+LightScan scan_light(const Position& pos) {
+    LightScan scan = {};
+    for (int side = 0; side < 2; ++side) {
+        const Square* list = side_list(pos, side);
+        for (int slot = 0; slot < 16; ++slot) {
+            if (list[slot] != NO_SQUARE) count_piece<1>(scan, side, slot, pos, list[slot]);
+        }
+    }
+    return scan;
+}
+
+LightScan rescan_light(const LightScan& before_scan, const Position& before, const Position& after) {
+    LightScan scan = before_scan;
+    for (int side = 0; side < 2; ++side) {
+        const Square* old_list = side_list(before, side);
+        const Square* new_list = side_list(after, side);
+        for (int first = 0; first < 16; first += 8) {
+            for (std::uint64_t changed = slot_word(old_list, first) ^ slot_word(new_list, first); changed != 0;) {
+                const int slot = first + std::countr_zero(changed) / 8;
+                changed &= ~(std::uint64_t{0xFF} << (slot - first) * 8);
+                if (old_list[slot] != NO_SQUARE) count_piece<-1>(scan, side, slot, before, old_list[slot]);
+                if (new_list[slot] != NO_SQUARE) count_piece<1>(scan, side, slot, after, new_list[slot]);
+            }
+        }
+    }
+    return scan;
+}
+
+std::int16_t evaluate_light(const Position& pos) {
+    if (const std::optional<std::int16_t> final_score = score_without_moves(pos, mover_in_check(pos))) {
+        return *final_score;
+    }
+    return score_from_scan(pos, scan_light(pos));
+}
+
+std::int16_t evaluate_light(const Position& pos, const LightScan& scan, bool in_check) {
+    if (const std::optional<std::int16_t> final_score = score_without_moves(pos, in_check)) return *final_score;
+    return score_from_scan(pos, scan);
 }

@@ -24,5 +24,31 @@ static_assert(sizeof(LightScratch) == 24, "the light counter block is 24 bytes")
 
 extern LightScratch* g_light_scratch;  // allocated with the search storage
 
+// What the pass over the piece lists collects, per side (White 0, Black 1),
+// kept as sums and sets of slots so that a move can update it: a leaf's scan
+// is its parent's with the few slots the move changed taken out and put back.
+struct LightScan {
+    std::int16_t score[2];         // material and square bonuses
+    std::int8_t pieces[2];         // occupied list slots, kings included
+    std::int8_t bishop_count[2];
+    std::int8_t queen_count[2];
+    std::uint16_t queen_slots[2];  // bit k set when list slot k holds a queen
+    std::uint16_t king_slots[2];
+    std::uint64_t pawns[2];        // bit board_index(s) for a pawn on s
+};
+
+// The scan of pos from its piece lists.
+LightScan scan_light(const Position& pos);
+
+// The scan of after, a position one make_move away from before, whose scan is
+// given. Only the list slots whose square changed are looked at: a piece keeps
+// its kind unless it moves (a promotion moves the pawn), and a piece that is
+// taken leaves its slot.
+LightScan rescan_light(const LightScan& before_scan, const Position& before, const Position& after);
+
 // Static score of pos from White's point of view, mate and stalemate included.
 std::int16_t evaluate_light(const Position& pos);
+
+// The same score, from the scan of pos, for a caller that already knows
+// whether the side to move is in check.
+std::int16_t evaluate_light(const Position& pos, const LightScan& scan, bool in_check);

@@ -34,11 +34,16 @@ int threat_correction(const Position& leaf, int ply) {
     return white_to_move(leaf) ? -value : value;
 }
 
-std::int16_t evaluate_leaf(const Position& leaf, int ply) {
+// The leaf with its light-evaluation scan and whether its side to move is in
+// check, both of which the parent works out from the move that led here more
+// cheaply than the leaf could from the board.
+std::int16_t evaluate_leaf(const Position& leaf, int ply, const LightScan& scan, bool in_check) {
     const int correction = threat_correction(leaf, ply);
-    count_pieces(leaf);
-    const std::int16_t e = g_white_pieces + g_black_pieces <= FULL_EVAL_MAX_PIECES ? evaluate_full(leaf)
-                                                                                    : evaluate_light(leaf);
+    g_white_pieces = scan.pieces[0];
+    g_black_pieces = scan.pieces[1];
+    const std::int16_t e = g_white_pieces + g_black_pieces <= FULL_EVAL_MAX_PIECES
+                               ? evaluate_full(leaf, in_check)
+                               : evaluate_light(leaf, scan, in_check);
     if (e >= LEAF_MATE_BOUND || e <= -LEAF_MATE_BOUND) return e;
     return static_cast<std::int16_t>(e - correction);
 }
@@ -53,7 +58,7 @@ void count_pieces(const Position& pos) {
 // The node procedure with its moves taken bucket by bucket; the two index
 // globals tell the leaf below which move led to it.
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    if (ply >= g_search_depth) return evaluate_leaf(*pos, ply);
+    if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
     MoveList& moves = g_ply_moves[ply];
     generate_legal_moves(*pos, moves);
     const bool white = white_to_move(*pos);
@@ -61,6 +66,8 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
     Position& work = g_ply_positions[ply];
     work = *pos;
     order_moves_deep(static_cast<std::int16_t>(ply));
+    const bool leaves_next = ply + 1 >= g_search_depth;
+    const LightScan scan = leaves_next ? scan_light(*pos) : LightScan{};
     for (int b = 0; b < DEEP_BUCKETS; ++b) {
         MoveList& bucket = g_deep_buckets[ply][b];
         if (bucket.count == 0) continue;
@@ -69,7 +76,9 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
             g_deep_move_index[ply] = m;
             make_move(bucket.entries[m], work);
             ++g_search_nodes;
-            const std::int16_t s = search_deep(&work, ply + 1, alpha, beta);
+            const std::int16_t s =
+                leaves_next ? evaluate_leaf(work, ply + 1, rescan_light(scan, *pos, work), gives_check(*pos, bucket.entries[m], work))
+                            : search_deep(&work, ply + 1, alpha, beta);
             bucket.entries[m].score = s;
             if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
             work = *pos;

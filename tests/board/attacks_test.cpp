@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "board/move_tables.h"
+#include "board/movegen.h"
 #include "test_support.h"
 
 namespace {
-
-// Kings that take no part stand out of the way; White is to move unless the FEN says
-// otherwise.
-Position position_from(const char* fen) {
-    ensure_engine_initialised();
-    Position pos = {};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
 
 constexpr Square sq(const char* text) { return square_from_text(text[0], text[1]); }
 
@@ -211,6 +204,69 @@ TEST(FindKingExposure, AgreesWithFindCheckersAndFindPin) {
                 EXPECT_EQ(forbidden[opposite_slot(exposure.pin_slot[index])], 0);
             }
         }
+    }
+}
+
+// gives_check looks only where the move changed the board; it must give the
+// answer of the whole board for every move.
+struct GivesCheckCase {
+    const char* name;
+    const char* fen;
+    const char* move;
+    bool check;
+};
+
+const GivesCheckCase kGivesCheckCases[] = {
+    {"short castling, the rook checks on f1", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
+    {"long castling, the rook checks on d1", "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
+    {"long castling, the rook checks through e1", "8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true},
+    {"short castling, no check", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
+    {"en passant opens the diagonal behind the taken pawn", "k7/8/8/3pP3/8/8/6B1/4K3 w - d6 0 2", "e5d6", true},
+    {"knight steps off the rook's file", "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4c5", true},
+    {"rook leaves the file behind its own knight", "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e1d1", false},
+    {"promotion to a knight checks", "8/4P3/3k4/8/8/8/8/K7 w - - 0 1", "e7e8n", true},
+    {"promotion to a knight misses", "8/4P3/8/3k4/8/8/8/K7 w - - 0 1", "e7e8n", false},
+    {"promotion to a queen checks on the diagonal", "8/4P3/8/7k/8/8/8/K7 w - - 0 1", "e7e8q", true},
+    {"white pawn push checks", "8/8/3k4/8/4P3/8/8/K7 w - - 0 1", "e4e5", true},
+    {"black pawn push checks", "k7/8/8/8/8/3p4/8/4K3 b - - 0 1", "d3d2", true},
+};
+
+const Move* find_move(const MoveList& list, const char* text) {
+    for (int i = 0; i < list.count; ++i) {
+        const Move& m = list.entries[i];
+        const std::uint8_t promotion = text[4] == 'q' ? QUEEN : text[4] == 'n' ? KNIGHT : 0;
+        if (m.from == sq(text) && m.to == sq(text + 2) && m.promotion == promotion) return &m;
+    }
+    return nullptr;
+}
+
+TEST(GivesCheck, DirectDiscoveredCastlingAndEnPassant) {
+    for (const GivesCheckCase& c : kGivesCheckCases) {
+        SCOPED_TRACE(c.name);
+        const Position before = position_from(c.fen);
+        MoveList list;
+        generate_legal_moves(before, list);
+        const Move* move = find_move(list, c.move);
+        ASSERT_NE(move, nullptr);
+        Position after = before;
+        make_move(*move, after);
+        EXPECT_EQ(gives_check(before, *move, after), c.check);
+        EXPECT_EQ(mover_in_check(after), c.check);
+    }
+}
+
+TEST(GivesCheck, AgreesWithTheWholeBoardOverMoveTrees) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long checks = 0;
+        long disagreements = 0;
+        walk_move_tree(position_from(c.fen), c.depth, [&](const Position& before, const Move& move, const Position& after) {
+            const bool expected = mover_in_check(after);
+            checks += expected;
+            disagreements += gives_check(before, move, after) != expected;
+        });
+        EXPECT_EQ(disagreements, 0);
+        EXPECT_GT(checks, 0);
     }
 }
 

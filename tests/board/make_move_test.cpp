@@ -11,13 +11,6 @@ namespace {
 
 constexpr Square sq(const char* text) { return square_from_text(text[0], text[1]); }
 
-Position position_from(const char* fen) {
-    ensure_engine_initialised();
-    Position pos = {};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
-
 // The legal move of pos written as UCI text; the test fails when there is none.
 Move legal_move(const Position& pos, const char* text) {
     MoveList list;

@@ -15,13 +15,6 @@
 
 namespace {
 
-Position position_from(const char* fen) {
-    ensure_engine_initialised();
-    Position pos = {};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
-
 std::string square_text(Square s) { return {static_cast<char>('a' + file_of(s)), static_cast<char>('1' + rank_of(s))}; }
 
 std::string move_text(const Move& m) {

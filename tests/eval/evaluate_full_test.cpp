@@ -18,13 +18,6 @@ struct EvalCase {
     int expected;
 };
 
-Position position_from(const char* fen) {
-    ensure_engine_initialised();
-    Position pos{};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
-
 int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
     g_search_depth = static_cast<std::int16_t>(depth);
     g_white_pieces = white_pieces;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "eval/score.h"
 #include "test_support.h"
@@ -17,13 +18,6 @@ struct EvalCase {
     int black_pieces;
     int expected;
 };
-
-Position position_from(const char* fen) {
-    ensure_engine_initialised();
-    Position pos{};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
 
 int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
     g_search_depth = static_cast<std::int16_t>(depth);
@@ -161,6 +155,46 @@ TEST(EvaluateLight, PositionsTheFenReaderRefuses) {
     pos.board[board_index(make_square(4, 7))] = 0;
     pos.black_list[pos.black_king_slot] = NO_SQUARE;
     EXPECT_EQ(evaluate_with(pos, 7, 2, 1), 450 + 11);
+}
+
+// The leaf's scan is its parent's updated by the move; it must be the scan of
+// the position the move made, whatever kind of move that was.
+::testing::AssertionResult same_scan(const LightScan& a, const LightScan& b) {
+    for (int side = 0; side < 2; ++side) {
+        if (a.score[side] != b.score[side] || a.pieces[side] != b.pieces[side] ||
+            a.bishop_count[side] != b.bishop_count[side] || a.queen_count[side] != b.queen_count[side] ||
+            a.queen_slots[side] != b.queen_slots[side] || a.king_slots[side] != b.king_slots[side] ||
+            a.pawns[side] != b.pawns[side]) {
+            return ::testing::AssertionFailure() << "side " << side << " differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(LightScan, UpdatedByEachMoveOfTheTreesItEqualsAFreshScan) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long disagreements = 0;
+        walk_move_tree(position_from(c.fen), c.depth, [&](const Position& before, const Move&, const Position& after) {
+            disagreements += !same_scan(rescan_light(scan_light(before), before, after), scan_light(after));
+        });
+        EXPECT_EQ(disagreements, 0);
+    }
+}
+
+TEST(LightScan, TheScoreFromAScanIsTheScoreOfTheBoard) {
+    g_search_depth = 7;
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long disagreements = 0;
+        walk_move_tree(position_from(c.fen), 2, [&](const Position& before, const Move& move, const Position& after) {
+            g_white_pieces = 16;
+            g_black_pieces = 16;
+            const LightScan scan = rescan_light(scan_light(before), before, after);
+            disagreements += evaluate_light(after, scan, gives_check(before, move, after)) != evaluate_light(after);
+        });
+        EXPECT_EQ(disagreements, 0);
+    }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(DeepSearchTest, LeafCorrectsCapturesAndPromotionsOntoGuardedSquares) {
     for (const int depth : {7, 8}) {
         for (const LeafCase& c : kLeafCases) {
             SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(depth));
-            const Position before = position_from_fen(c.fen);
+            const Position before = position_from(c.fen);
             g_search_depth = static_cast<std::int16_t>(depth);
             const std::int16_t e = evaluation_after(before, c.move, c.white_pieces, c.black_pieces);
             ASSERT_LT(e < 0 ? -e : e, LEAF_MATE_BOUND);
@@ -93,7 +93,7 @@ TEST_F(DeepSearchTest, MateAtTheLeafIsNotCorrected) {
     // Rd1xd8 mates: the knight on e6 guards d8 but is pinned by the bishop on
     // c4, and the knight on g5 covers f7. The leaf is Black mated at ply 7:
     // 15000 - 7 * 15 = 14895, and the rook's 450 is not taken off.
-    const Position before = position_from_fen("3r2k1/6pp/4n3/6N1/2B5/8/8/3R2K1 w - - 0 1");
+    const Position before = position_from("3r2k1/6pp/4n3/6N1/2B5/8/8/3R2K1 w - - 0 1");
     EXPECT_EQ(leaf_after(before, "d1d8", 7), 14895);
 }
 
@@ -116,7 +116,7 @@ TEST_F(DeepSearchTest, LeafChoosesTheEvaluationByThePiecesOnTheBoard) {
     for (const CrowdCase& c : kCrowdCases) {
         SCOPED_TRACE(c.name);
         g_search_depth = 7;
-        const Position before = position_from_fen(c.fen);
+        const Position before = position_from(c.fen);
         const Position leaf = after_move(before, c.move);
         g_white_pieces = c.white_pieces;
         g_black_pieces = c.black_pieces;
@@ -132,7 +132,7 @@ TEST_F(DeepSearchTest, DeepPliesSearchCapturesBeforeQuietMoves) {
     // (bucket 15) and by the queen (bucket 17); with beta at the bottom of the
     // window the first move searched cuts off, and it is the knight's.
     g_search_depth = 7;
-    const Position pos = position_from_fen("6k1/8/8/3p4/8/2N5/8/3Q2K1 w - - 0 1");
+    const Position pos = position_from("6k1/8/8/3p4/8/2N5/8/3Q2K1 w - - 0 1");
     EXPECT_EQ(search_deep(&pos, 6, -SCORE_INFINITY, -SCORE_INFINITY), -SCORE_INFINITY);
     EXPECT_EQ(g_search_nodes, 1u);
     EXPECT_EQ(g_deep_bucket_index[6], 15);
@@ -157,17 +157,17 @@ TEST_F(DeepSearchTest, NoLegalMoveAtADeepPly) {
     g_search_depth = 8;
     for (const DeepNoMoveCase& c : kDeepNoMoveCases) {
         SCOPED_TRACE(c.name);
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         EXPECT_EQ(search_deep(&pos, c.ply, 100, 200), c.expected);
     }
 }
 
 TEST_F(DeepSearchTest, CountPiecesCountsOccupiedSlotsKingsIncluded) {
-    count_pieces(position_from_fen(START_FEN));
+    count_pieces(position_from(START_FEN));
     EXPECT_EQ(g_white_pieces, 16);
     EXPECT_EQ(g_black_pieces, 16);
     // Taking a piece empties its slot for good.
-    count_pieces(after_move(position_from_fen("6k1/8/8/3p4/8/2N5/8/6K1 w - - 0 1"), "c3d5"));
+    count_pieces(after_move(position_from("6k1/8/8/3p4/8/2N5/8/6K1 w - - 0 1"), "c3d5"));
     EXPECT_EQ(g_white_pieces, 2);
     EXPECT_EQ(g_black_pieces, 1);
 }

@@ -193,7 +193,7 @@ TEST_F(EnginePlays, FindsMatesWithTheirScoreInTheInfoLine) {
         SCOPED_TRACE(c.name);
         const Answer answer = ask(engine, c.position);
         EXPECT_EQ(answer.info, c.info_prefix + answer.bestmove);
-        const Position after = after_move(position_from_fen(c.fen), answer.bestmove.c_str());
+        const Position after = after_move(position_from(c.fen), answer.bestmove.c_str());
         EXPECT_TRUE(c.plies == 1 ? is_mated(after) : every_reply_is_mated_next(after)) << answer.bestmove;
     }
 }
@@ -202,7 +202,7 @@ TEST_F(EnginePlays, FindsMatesWithTheirScoreInTheInfoLine) {
 // answer is a legal move. Stops when the side to move has no legal move, or
 // after max_plies. Returns the plies played.
 int play_game(Engine& engine, const char* start, const char* fen, int max_plies) {
-    Position pos = position_from_fen(fen);
+    Position pos = position_from(fen);
     std::string moves;
     int plies = 0;
     for (; plies < max_plies; ++plies) {

@@ -51,7 +51,7 @@ const NoMoveCase kNoMoveCases[] = {
 TEST_F(NodeSearchTest, NoLegalMoveScoresMateByPlyOrStalemateWhateverTheWindow) {
     for (const NoMoveCase& c : kNoMoveCases) {
         SCOPED_TRACE(c.name);
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         EXPECT_EQ(c.search(&pos, c.ply, 100, 200), c.expected);
         EXPECT_EQ(c.search(&pos, c.ply, -200, -100), c.expected);
         EXPECT_EQ(g_search_nodes, 0u);
@@ -83,7 +83,7 @@ constexpr WindowCase kWindowCases[] = {
 TEST_F(NodeSearchTest, FailHardResultsAndCutOffs) {
     for (const WindowCase& c : kWindowCases) {
         SCOPED_TRACE(c.name);
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         const Position kept = pos;
         g_search_nodes = 0;
         EXPECT_EQ(search_ply3_4(&pos, 3, c.alpha, c.beta), c.expected);
@@ -100,13 +100,13 @@ TEST_F(NodeSearchTest, PlyThreeSearchesOnThroughPliesFourAndFive) {
     // White: Kf6, Rd1; Black: Kh8, no mate in one (Rd8+ Kh7, Rh1+ Kg8). After
     // 1. Kg6 (ply 3) Kg8 (ply 4) 2. Rd8 (ply 5) Black has no move at ply 6:
     // 15000 - 6 * 15 = 14910.
-    const Position pos = position_from_fen("7k/8/5K2/8/8/8/8/3R4 w - - 0 1");
+    const Position pos = position_from("7k/8/5K2/8/8/8/8/3R4 w - - 0 1");
     EXPECT_EQ(search_ply3_4(&pos, 3, -32000, 32000), 14910);
 }
 
 TEST_F(NodeSearchTest, PlyOneWritesItsMoveIntoTheMiddleOfBothCacheKeys) {
     // The cut-off comes on the first move, so it is the last one written.
-    const Position pos = position_from_fen(kWhiteMatesInOne);
+    const Position pos = position_from(kWhiteMatesInOne);
     Move expected = legal_move(pos, "a1a8");
     expected.score = 0;
     EXPECT_EQ(search_ply1(&pos, 1, -100, 100), 100);
@@ -117,7 +117,7 @@ TEST_F(NodeSearchTest, PlyOneWritesItsMoveIntoTheMiddleOfBothCacheKeys) {
 TEST_F(NodeSearchTest, NodesWriteEachSearchedScoreIntoTheMove) {
     // Every move but the mate is searched under the raised alpha, so it comes
     // back with at most 14940 and the mate keeps the highest score.
-    const Position pos = position_from_fen(kWhiteMatesInOne);
+    const Position pos = position_from(kWhiteMatesInOne);
     EXPECT_EQ(search_ply3_4(&pos, 3, -32000, 32000), 14940);
     const MoveList& moves = g_ply_moves[3];
     ASSERT_TRUE(move_is(moves.entries[0], "a1a8"));

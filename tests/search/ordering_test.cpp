@@ -103,7 +103,7 @@ protected:
 TEST_F(MoveOrdering, EachKindOfMoveGoesToItsBucket) {
     for (const BucketCase& c : kBucketCases) {
         SCOPED_TRACE(c.name);
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         set_up_ply(FULL_PLY, pos);
         ASSERT_GE(find_move(g_ply_moves[FULL_PLY], c.move), 0) << c.move;
         order_moves_full(FULL_PLY);
@@ -143,7 +143,7 @@ void expect_bucket_order(const MoveList& generated, const MoveList& ordered, int
 constexpr const char* kBusyFen = "r2qk2r/ppp2ppp/2n2n2/3pp1B1/1b1PP3/2N2N2/PPP2PPP/R2QKB1R w KQkq - 0 1";
 
 TEST_F(MoveOrdering, FullOrderingReadsBucketsInNumberOrderKeepingGeneratorOrder) {
-    const Position pos = position_from_fen(kBusyFen);
+    const Position pos = position_from(kBusyFen);
     set_up_ply(FULL_PLY, pos);
     const MoveList generated = g_ply_moves[FULL_PLY];
     order_moves_full(FULL_PLY);
@@ -151,7 +151,7 @@ TEST_F(MoveOrdering, FullOrderingReadsBucketsInNumberOrderKeepingGeneratorOrder)
 }
 
 TEST_F(MoveOrdering, QuickOrderingReadsBucketsInNumberOrderKeepingGeneratorOrder) {
-    const Position pos = position_from_fen(kBusyFen);
+    const Position pos = position_from(kBusyFen);
     set_up_ply(QUICK_PLY, pos);
     const MoveList generated = g_ply_moves[QUICK_PLY];
     order_moves_quick(QUICK_PLY);
@@ -159,7 +159,7 @@ TEST_F(MoveOrdering, QuickOrderingReadsBucketsInNumberOrderKeepingGeneratorOrder
 }
 
 TEST_F(MoveOrdering, DeepOrderingLeavesTheListAlone) {
-    const Position pos = position_from_fen(kBusyFen);
+    const Position pos = position_from(kBusyFen);
     set_up_ply(DEEP_PLY, pos);
     const MoveList generated = g_ply_moves[DEEP_PLY];
     order_moves_deep(DEEP_PLY);
@@ -186,7 +186,7 @@ std::vector<std::uint64_t> move_set(const MoveList& list) {
 
 TEST_F(MoveOrdering, AFullListOfOneHundredMovesFitsEveryOrdering) {
     // 218 legal moves, of which the generator keeps the first 100.
-    const Position pos = position_from_fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+    const Position pos = position_from("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
     set_up_ply(0, pos);
     ASSERT_EQ(g_ply_moves[0].count, MAX_MOVES);
     const std::vector<std::uint64_t> generated = move_set(g_ply_moves[0]);
@@ -232,7 +232,7 @@ constexpr RootSortCase kScoredRoots[] = {
 TEST_F(MoveOrdering, RootSortsQuietMovesByTheEvaluationAfterEach) {
     for (const RootSortCase& c : kScoredRoots) {
         SCOPED_TRACE(c.name);
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         set_up_root(pos);
         const MoveList generated = g_ply_moves[0];
         order_moves_root(0);
@@ -261,7 +261,7 @@ TEST_F(MoveOrdering, RootSortsQuietMovesByTheEvaluationAfterEach) {
 }
 
 TEST_F(MoveOrdering, RootLeavesQuietMovesUnscoredInGeneratorOrderWhenTheEnemyHasMinors) {
-    const Position pos = position_from_fen(START_FEN);
+    const Position pos = position_from(START_FEN);
     set_up_root(pos);
     const MoveList generated = g_ply_moves[0];
     order_moves_root(0);

@@ -24,7 +24,7 @@ protected:
     // played before it.
     void set_game(const char* fen) {
         std::memset(g_history, 0, sizeof(GameHistory));
-        *g_position = position_from_fen(fen);
+        *g_position = position_from(fen);
         g_history->slots[4] = *g_position;
     }
 

@@ -14,13 +14,6 @@
 #include "search/node.h"
 #include "test_support.h"
 
-// The position of a FEN text; fails the test when the reader refuses it.
-inline Position position_from_fen(const char* fen) {
-    Position pos{};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
-
 inline bool move_is(const Move& move, const char* text) {
     const std::uint8_t promotion = text[4] == 'q'   ? QUEEN
                                    : text[4] == 'r' ? ROOK

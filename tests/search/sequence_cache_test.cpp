@@ -162,7 +162,7 @@ TEST_F(SequenceCacheTest, MissesSearchAndStoreByTheWindow) {
         cache_empty();
         g_search_nodes = 0;
         enter_ply2(make_key_move(0x41, 0x43, 5));
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         EXPECT_EQ(search_ply2(&pos, PLY2, c.alpha, c.beta), c.result);
         EXPECT_EQ(g_cache_high.count, c.entries);
         EXPECT_EQ(g_cache_low.count, 0);
@@ -178,7 +178,7 @@ TEST_F(SequenceCacheTest, MissesSearchAndStoreByTheWindow) {
 }
 
 TEST_F(SequenceCacheTest, TheRootPieceMovingAgainBypassesTheCache) {
-    const Position pos = position_from_fen(kWhiteMatesInOne);
+    const Position pos = position_from(kWhiteMatesInOne);
     enter_ply2(make_key_move(0x02, 0x00, 0));  // the rook's slot 0 moved at the root
     cache_store(lookup_key_of(pos, "a1a8"), 500);
     EXPECT_EQ(search_ply2(&pos, PLY2, -100, 100), 100);
@@ -213,7 +213,7 @@ TEST_F(SequenceCacheTest, HitsTakeTheCachedScoreWithoutMakingTheMove) {
         cache_empty();
         g_search_nodes = 0;
         enter_ply2(make_key_move(0x41, 0x43, 5));
-        const Position pos = position_from_fen(c.fen);
+        const Position pos = position_from(c.fen);
         MoveList moves{};
         generate_legal_moves(pos, moves);
         for (int i = 0; i < moves.count; ++i) {
@@ -231,7 +231,7 @@ TEST_F(SequenceCacheTest, ARootSearchStartsWithAnEmptyCache) {
     const SequenceKey stale = make_key(make_key_move(0x77, 0x00, 15), reply, reply);
     cache_store(stale, 1);
     std::memset(g_history, 0, sizeof(GameHistory));
-    *g_position = position_from_fen(kWhiteMatesInOne);
+    *g_position = position_from(kWhiteMatesInOne);
     search_root();
     EXPECT_EQ(cache_find(g_cache_high, stale), nullptr);
 }

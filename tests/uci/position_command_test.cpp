@@ -92,16 +92,10 @@ TEST(PositionCommandTranscripts, AcceptedFormsAndFailures) {
 // ---------------------------------------------------------------------------
 // The game state after a position command, examined in-process.
 
-Position position_from_fen(const char* fen) {
-    Position pos = {};
-    EXPECT_TRUE(parse_fen(fen, &pos)) << fen;
-    return pos;
-}
-
 // The FEN reader and make_move number the piece-list slots differently, so a
 // game position is compared with a FEN by what a FEN describes.
 void expect_same_game_position(const Position& actual, const char* fen, const std::string& context) {
-    const Position expected = position_from_fen(fen);
+    const Position expected = position_from(fen);
     EXPECT_EQ(std::memcmp(actual.board, expected.board, sizeof actual.board), 0) << context;
     EXPECT_EQ(actual.state, expected.state) << context;
     EXPECT_EQ(actual.ep_square, expected.ep_square) << context;
