@@ -45,7 +45,6 @@ constexpr int MAX_RECORDED_ROOKS = 2;
 // What the quiet moves of a node are judged against: the enemy pieces worth
 // attacking and the own pieces already under attack.
 struct ThreatRecord {
-    Square enemy_king;
     Square enemy_minors[MAX_RECORDED_MINORS];
     int enemy_minor_count;
     Square enemy_rooks[MAX_RECORDED_ROOKS];
@@ -60,10 +59,6 @@ struct ThreatRecord {
 
 const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
 const Square* enemy_list(const Position& pos) { return white_to_move(pos) ? pos.black_list : pos.white_list; }
-
-Square enemy_king_square(const Position& pos) {
-    return white_to_move(pos) ? pos.black_list[pos.black_king_slot] : pos.white_list[pos.white_king_slot];
-}
 
 bool is_minor(int kind) { return kind == BISHOP || kind == KNIGHT; }
 
@@ -96,7 +91,6 @@ void record_own_piece(const Position& pos, Square s, ThreatRecord& threats) {
 
 ThreatRecord build_threat_record(const Position& pos) {
     ThreatRecord threats{};
-    threats.enemy_king = enemy_king_square(pos);
     threats.enemy_queen = NO_SQUARE;
     threats.attacked_rook = NO_SQUARE;
     const Square* enemy = enemy_list(pos);
@@ -152,7 +146,7 @@ int full_bucket(const Position& pos, const ThreatRecord& threats, Move& move, bo
     const int attacker = kind_of(piece_on(pos, move.from));
     g_order_position = pos;
     make_move(move, g_order_position);
-    if (square_attacked(g_order_position, threats.enemy_king)) return CHECK_BUCKET;
+    if (gives_check(pos, move, g_order_position)) return CHECK_BUCKET;
     if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
     if (move.captured_slot != NO_CAPTURE) {
         const int victim = victim_kind(pos, move);
