@@ -98,7 +98,7 @@ bool add_target(const Context& c, Sink& sink, Square from, Square to, int piece_
 
 // One slot of a queen, rook or bishop, up to and including the first piece met.
 template <typename Sink>
-bool slide(const Context& c, Sink& sink, Square s, int piece_slot, const Ray& ray) {
+[[gnu::always_inline]] inline bool slide(const Context& c, Sink& sink, Square s, int piece_slot, const Ray& ray) {
     for (int n = 0; n < ray.count; ++n) {
         const Square q = ray.targets[n];
         const Piece p = piece_on(c.pos, q);
