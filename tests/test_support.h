@@ -7,6 +7,14 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
+// The sanitizer build runs the same tests, some of them shortened: it is many
+// times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Allocates the engine's working storage and move tables once per test process.
 void ensure_engine_initialised();
 

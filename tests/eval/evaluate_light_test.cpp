@@ -7,31 +7,20 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "eval/score.h"
+#include "eval_cases.h"
 #include "test_support.h"
 
 namespace {
 
-struct EvalCase {
-    const char* name;
-    const char* fen;
-    int white_pieces;  // the counts the search would have stored
-    int black_pieces;
-    int expected;
-};
+// The one-argument evaluate_light, which works out for itself whether the side to move
+// is in check.
+constexpr Evaluation EVALUATE = static_cast<Evaluation>(evaluate_light);
 
 int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
-    g_search_depth = static_cast<std::int16_t>(depth);
-    g_white_pieces = white_pieces;
-    g_black_pieces = black_pieces;
-    return evaluate_light(pos);
+    return ::evaluate_with(EVALUATE, pos, depth, white_pieces, black_pieces);
 }
 
-void expect_scores(std::span<const EvalCase> cases) {
-    for (const EvalCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(evaluate_with(position_from(row.fen), 7, row.white_pieces, row.black_pieces), row.expected);
-    }
-}
+void expect_scores(std::span<const EvalCase> cases) { ::expect_scores(EVALUATE, cases); }
 
 struct NoMoveCase {
     const char* name;

@@ -13,12 +13,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The total nodes of the built-in list: the engine's signature. Set once the
 // search was verified by the other tests of this directory; a change of the
 // search that alters a single searched node must change it, with the reason

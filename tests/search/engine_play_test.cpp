@@ -1,108 +1,15 @@
 // The engine plays: the real vorn executable is driven as a GUI drives it, a
 // position command and a go for every move, and each answer is checked
 // against the rules.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 #include <string>
 
+#include "engine_process.h"
 #include "search_fixtures.h"
 
-extern char** environ;
-
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// A search takes well under a few seconds even in the sanitizer build; an
-// engine that does not answer in this time fails the test instead of hanging.
-constexpr int ANSWER_DEADLINE_MS = 120000;
-
-// The vorn executable with its standard input and output on pipes.
-class Engine {
-public:
-    Engine() {
-        std::signal(SIGPIPE, SIG_IGN);
-        int to_engine[2];
-        int from_engine[2];
-        if (pipe2(to_engine, O_CLOEXEC) != 0 || pipe2(from_engine, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_engine[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, from_engine[1], STDOUT_FILENO);
-        const std::string path = built_executable("vorn");
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(to_engine[0]);
-        close(from_engine[1]);
-        input_ = to_engine[1];
-        output_ = from_engine[0];
-    }
-
-    ~Engine() {
-        close(input_);
-        close(output_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-
-    bool started() const { return pid_ > 0; }
-
-    void send(const std::string& text) {
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t written = write(input_, text.data() + done, text.size() - done);
-            if (written <= 0) return;
-            done += static_cast<std::size_t>(written);
-        }
-    }
-
-    // Everything written up to and including the first line that begins with
-    // the given word; what was read so far when the engine ends or stalls.
-    std::string read_through_line(const std::string& word) {
-        std::size_t line_start = 0;
-        while (true) {
-            for (std::size_t end; (end = pending_.find('\n', line_start)) != std::string::npos; line_start = end + 1) {
-                if (pending_.compare(line_start, word.size(), word) == 0) {
-                    std::string text = pending_.substr(0, end + 1);
-                    pending_.erase(0, end + 1);
-                    return text;
-                }
-            }
-            pollfd ready = {output_, POLLIN, 0};
-            char chunk[4096];
-            if (poll(&ready, 1, ANSWER_DEADLINE_MS) <= 0) break;
-            const ssize_t got = read(output_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            pending_.append(chunk, static_cast<std::size_t>(got));
-        }
-        std::string text;
-        text.swap(pending_);
-        return text;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    std::string pending_;
-};
 
 struct Answer {
     std::string info;      // the info line, without its newline; empty when none
@@ -111,7 +18,7 @@ struct Answer {
 
 // Sends one position command and a go with a clock, as a GUI does for every
 // move (a go alone on its line is no command).
-Answer ask(Engine& engine, const std::string& position) {
+Answer ask(EngineProcess& engine, const std::string& position) {
     engine.send(position + "\ngo wtime 60000 btime 60000\n");
     const std::string text = engine.read_through_line("bestmove ");
     Answer answer;
@@ -123,7 +30,7 @@ Answer ask(Engine& engine, const std::string& position) {
     return answer;
 }
 
-void make_ready(Engine& engine) {
+void make_ready(EngineProcess& engine) {
     engine.send("isready\n");
     EXPECT_EQ(engine.read_through_line("readyok"), "readyok\n");
 }
@@ -186,7 +93,7 @@ constexpr MateCase kMateCases[] = {
 };
 
 TEST_F(EnginePlays, FindsMatesWithTheirScoreInTheInfoLine) {
-    Engine engine;
+    EngineProcess engine;
     ASSERT_TRUE(engine.started());
     make_ready(engine);
     for (const MateCase& c : kMateCases) {
@@ -201,7 +108,7 @@ TEST_F(EnginePlays, FindsMatesWithTheirScoreInTheInfoLine) {
 // Plays the engine against itself from the position, checking that every
 // answer is a legal move. Stops when the side to move has no legal move, or
 // after max_plies. Returns the plies played.
-int play_game(Engine& engine, const char* start, const char* fen, int max_plies) {
+int play_game(EngineProcess& engine, const char* start, const char* fen, int max_plies) {
     Position pos = position_from(fen);
     std::string moves;
     int plies = 0;
@@ -224,7 +131,7 @@ int play_game(Engine& engine, const char* start, const char* fen, int max_plies)
 }
 
 TEST_F(EnginePlays, TwentyPliesFromTheStartPosition) {
-    Engine engine;
+    EngineProcess engine;
     ASSERT_TRUE(engine.started());
     make_ready(engine);
     // The sanitizer build searches some ten times slower.
@@ -233,7 +140,7 @@ TEST_F(EnginePlays, TwentyPliesFromTheStartPosition) {
 }
 
 TEST_F(EnginePlays, AWholeEndgameUntilMateStalemateOrTheLimit) {
-    Engine engine;
+    EngineProcess engine;
     ASSERT_TRUE(engine.started());
     make_ready(engine);
     // King, rook and pawn against king and pawn: promotions, captures and a

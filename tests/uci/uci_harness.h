@@ -4,128 +4,13 @@
 // this process, line by line, with its replies going to memory.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "engine_process.h"
 #include "test_support.h"
 #include "uci/command_loop.h"
-
-extern char** environ;
-
-// A hanging engine fails its test instead of hanging the suite. A search of a
-// few pieces takes well under a second; the sanitizer build is much slower.
-constexpr int ENGINE_DEADLINE_MS = 120000;
-
-class EngineProcess {
-public:
-    EngineProcess() {
-        // The engine may end before it has read all its input; writing the rest
-        // must then fail quietly instead of killing the test with SIGPIPE.
-        std::signal(SIGPIPE, SIG_IGN);
-        int to_engine[2];
-        int from_engine[2];
-        if (pipe2(to_engine, O_CLOEXEC) != 0 || pipe2(from_engine, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_engine[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, from_engine[1], STDOUT_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t default_signals;
-        sigemptyset(&default_signals);
-        sigaddset(&default_signals, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &default_signals);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        const std::string path = built_executable("vorn");
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        close(to_engine[0]);
-        close(from_engine[1]);
-        input_ = to_engine[1];
-        output_ = from_engine[0];
-    }
-
-    ~EngineProcess() {
-        close_input();
-        if (output_ >= 0) close(output_);
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    EngineProcess(const EngineProcess&) = delete;
-    EngineProcess& operator=(const EngineProcess&) = delete;
-
-    bool started() const { return pid_ > 0; }
-
-    // Writes the bytes to the engine's input. An engine that has already ended
-    // leaves the rest unwritten.
-    void send(std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t written = write(input_, text.data(), text.size());
-            if (written <= 0) return;
-            text.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    void close_input() {
-        if (input_ >= 0) close(input_);
-        input_ = -1;
-    }
-
-    // Reads the engine's output until it ends with the given text, the engine
-    // closes its output, or the deadline passes; returns what was read.
-    std::string read_until(std::string_view ending) {
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENGINE_DEADLINE_MS);
-        while (ending.empty() || !text.ends_with(ending)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd ready = {output_, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-            char chunk[4096];
-            const ssize_t got = read(output_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-    // Everything the engine writes until it closes its output.
-    std::string read_to_end() { return read_until(""); }
-
-    // The exit code once the engine has ended; -1 for an engine that is still
-    // running at the deadline (it is then killed) or that a signal ended.
-    int wait_for_exit() {
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENGINE_DEADLINE_MS);
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return -1;
-            usleep(1000);
-        }
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    bool reaped_ = false;
-};
 
 struct EngineRun {
     std::string output;
