@@ -59,13 +59,9 @@ void count_pieces(const Position& pos) {
 // globals tell the leaf below which move led to it.
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
-    MoveList& moves = g_ply_moves[ply];
-    generate_legal_moves(*pos, moves);
+    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves_deep)) return *no_move;
     const bool white = white_to_move(*pos);
-    if (moves.count == 0) return no_move_score(moves.mated != 0, white, ply);
     Position& work = g_ply_positions[ply];
-    work = *pos;
-    order_moves_deep(static_cast<std::int16_t>(ply));
     const bool leaves_next = ply + 1 >= g_search_depth;
     const LightScan scan = leaves_next ? scan_light(*pos) : LightScan{};
     for (int b = 0; b < DEEP_BUCKETS; ++b) {

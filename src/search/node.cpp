@@ -25,13 +25,10 @@ void note_ply1_move(Move& move) {
 // working copy of the ply takes each move and is copied back from the parent.
 template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves)) return *no_move;
     MoveList& moves = g_ply_moves[ply];
-    generate_legal_moves(*pos, moves);
     const bool white = white_to_move(*pos);
-    if (moves.count == 0) return no_move_score(moves.mated != 0, white, ply);
     Position& work = g_ply_positions[ply];
-    work = *pos;
-    order_moves(static_cast<std::int16_t>(ply));
     for (int i = 0; i < moves.count; ++i) {
         Move& move = moves.entries[i];
         if constexpr (writes_cache_keys) note_ply1_move(move);
@@ -52,6 +49,15 @@ std::int16_t search_ply4_or_5(const Position* pos, int ply, std::int16_t alpha, 
 }
 
 }  // namespace
+
+std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t)) {
+    MoveList& moves = g_ply_moves[ply];
+    generate_legal_moves(*pos, moves);
+    if (moves.count == 0) return no_move_score(moves.mated != 0, white_to_move(*pos), ply);
+    g_ply_positions[ply] = *pos;
+    order_moves(static_cast<std::int16_t>(ply));
+    return std::nullopt;
+}
 
 std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     return search_node<order_moves_full, search_ply2, true>(pos, ply, alpha, beta);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/movegen.h"
 #include "board/position.h"
@@ -34,6 +35,11 @@ inline bool score_cuts_off(bool white, std::int16_t s, std::int16_t& alpha, std:
 // moves are all searched is worth the bound its own side reached.
 inline std::int16_t node_cutoff_score(bool white, std::int16_t alpha, std::int16_t beta) { return white ? beta : alpha; }
 inline std::int16_t node_final_score(bool white, std::int16_t alpha, std::int16_t beta) { return white ? alpha : beta; }
+
+// What every node does before its first move: generates its moves into the
+// ply's list and, when there are any, sets up the ply's working copy and orders
+// them. Returns the node's score when the side to move has no move.
+std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t));
 
 std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

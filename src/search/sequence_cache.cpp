@@ -72,13 +72,10 @@ CacheNode* cache_find(const CacheTree& tree, const SequenceKey& key) {
 }
 
 std::int16_t search_ply2(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves_full)) return *no_move;
     MoveList& moves = g_ply_moves[ply];
-    generate_legal_moves(*pos, moves);
     const bool white = white_to_move(*pos);
-    if (moves.count == 0) return no_move_score(moves.mated != 0, white, ply);
     Position& work = g_ply_positions[ply];
-    work = *pos;
-    order_moves_full(static_cast<std::int16_t>(ply));
     for (int i = 0; i < moves.count; ++i) {
         Move& move = moves.entries[i];
         note_ply2_move(move);

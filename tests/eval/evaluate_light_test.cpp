@@ -22,31 +22,7 @@ int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pi
 
 void expect_scores(std::span<const EvalCase> cases) { ::expect_scores(EVALUATE, cases); }
 
-struct NoMoveCase {
-    const char* name;
-    const char* fen;
-    int depth;
-    int expected;
-};
-
-constexpr NoMoveCase kNoMoveCases[] = {
-    {"White mated (fool's mate) at depth 7", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 7,
-     -(15000 - 15 * 7)},
-    {"White mated (fool's mate) at depth 8", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 8,
-     -(15000 - 15 * 8)},
-    {"Black mated on the back rank at depth 7", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 7, 15000 - 15 * 7},
-    {"Black mated on the back rank at depth 8", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 8, 15000 - 15 * 8},
-    // A draw, whatever the material and without the side-to-move term.
-    {"White stalemated", "k7/8/8/8/8/1q6/8/K7 w - - 0 1", 7, 0},
-    {"Black stalemated", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 8, 0},
-};
-
-TEST(EvaluateLight, MateAndStalemateOfTheSideToMove) {
-    for (const NoMoveCase& row : kNoMoveCases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(evaluate_with(position_from(row.fen), row.depth, 16, 16), row.expected);
-    }
-}
+TEST(EvaluateLight, MateAndStalemateOfTheSideToMove) { expect_no_move_scores(EVALUATE); }
 
 // Each table entry is read on a square whose vertical mirror (and whose
 // file-for-rank swap) holds a different value, so a table turned the wrong way
