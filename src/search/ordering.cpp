@@ -221,14 +221,18 @@ void order_moves_quick(std::int16_t ply) {
 
 // So deep in the tree any promotion is searched as early as a queen's: the
 // under-promotions share its bucket.
+// The counts are kept here while the moves are dealt, so that storing a move
+// does not make the compiler reload them.
 void order_moves_deep(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     const MoveList& list = g_ply_moves[ply];
     MoveList* buckets = g_deep_buckets[ply];
-    empty_buckets(buckets, DEEP_BUCKETS);
+    std::uint16_t counts[DEEP_BUCKETS] = {};
     for (int i = 0; i < list.count; ++i) {
-        append(buckets[quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET)], list.entries[i]);
+        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
+        buckets[b].entries[counts[b]++] = list.entries[i];
     }
+    for (int b = 0; b < DEEP_BUCKETS; ++b) buckets[b].count = counts[b];
 }
 
 int compare_score_desc(const void* a, const void* b) {
