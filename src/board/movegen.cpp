@@ -35,6 +35,8 @@ struct ListSink {
     static constexpr bool STOP_AT_FIRST = false;
     bool full() const { return list.count >= MAX_MOVES; }
     void add(const Move& m) { list.entries[list.count++] = m; }
+    // Every byte of the list is defined: the moves, then zeros to the end.
+    void clear_rest() { std::memset(list.entries + list.count, 0, (MAX_MOVES - list.count) * sizeof(Move)); }
     // Near the end of the list only the queen promotion still fits.
     void add_promotions(Move m) {
         if (list.count > MAX_MOVES - PROMOTION_PIECES) {
@@ -59,6 +61,8 @@ struct ProbeSink {
         list.entries[0] = Move{};
     }
     void add_promotions(const Move& m) { add(m); }
+    // A probe defines its first entry only.
+    void clear_rest() { list.entries[0] = Move{}; }
 };
 
 std::uint64_t evasion_squares(Square king, CheckInfo ci) {
@@ -317,7 +321,6 @@ void set_outcome(MoveList& list, CheckInfo checks) {
     list.mated = list.count == 0 && checks != 0;
 }
 
-// Every byte of the list is defined afterwards: the moves, then zeros to the end.
 template <typename Sink>
 void generate(const Position& pos, MoveList& list) {
     list.count = 0;
@@ -326,7 +329,7 @@ void generate(const Position& pos, MoveList& list) {
     const Context c(pos);
     Sink sink{list};
     if (walk_pieces(c, sink) != Walk::Corrupt) set_outcome(list, c.checks);
-    std::memset(list.entries + list.count, 0, (MAX_MOVES - list.count) * sizeof(Move));
+    sink.clear_rest();
 }
 
 }  // namespace
@@ -374,11 +377,26 @@ bool has_unpinned_step(const Position& pos, Square s, int kind, std::uint8_t mov
     return false;
 }
 
-// Whether a legal move can be seen without the full walk. Most positions
-// settle this way at their first piece, which matters because both
-// evaluations ask at every leaf. No answer (false) means: run the walk. A
-// corrupt slot also sends the question to the walk, which knows what to make
-// of it.
+// Out of check no enemy line runs through the king's square, so a step of the
+// king onto a square free of its own pieces is legal exactly when nothing
+// attacks that square now.
+bool king_can_step(const Position& pos, Square king) {
+    const std::uint8_t mover = side_to_move(pos);
+    const Ray* rays = rays_at(KING_TABLE, king);
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        if (rays[slot].count == 0) continue;
+        const Square q = rays[slot].targets[0];
+        if (free_or_enemy(pos, q, mover) && !square_attacked(pos, q)) return true;
+    }
+    return false;
+}
+
+// Whether a legal move can be seen without the full walk, out of check: a
+// piece that cannot be pinned with a step to make, or else a safe step of the
+// king. Most positions settle this way at their first piece, which matters
+// because both evaluations ask at every leaf. No answer (false) means: run the
+// walk. A corrupt slot also sends the question to the walk, which knows what
+// to make of it.
 bool quick_legal_move(const Position& pos, Square king) {
     const std::uint8_t mover = side_to_move(pos);
     const Square* own_list = mover == WHITE ? pos.white_list : pos.black_list;
@@ -391,7 +409,7 @@ bool quick_legal_move(const Position& pos, Square king) {
         if (kind == KING || shares_line(s, king)) continue;
         if (has_unpinned_step(pos, s, kind, mover)) return true;
     }
-    return false;
+    return king_can_step(pos, king);
 }
 
 }  // namespace
