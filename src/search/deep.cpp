@@ -34,18 +34,33 @@ int threat_correction(const Position& leaf, int ply) {
     return white_to_move(leaf) ? -value : value;
 }
 
-// The leaf with its light-evaluation scan and whether its side to move is in
+bool crowded(const LightScan& scan) { return scan.pieces[0] + scan.pieces[1] > FULL_EVAL_MAX_PIECES; }
+
+// The leaf with the scan of its board and whether its side to move is in
 // check, both of which the parent works out from the move that led here more
 // cheaply than the leaf could from the board.
 std::int16_t evaluate_leaf(const Position& leaf, int ply, const LightScan& scan, bool in_check) {
     const int correction = threat_correction(leaf, ply);
     g_white_pieces = scan.pieces[0];
     g_black_pieces = scan.pieces[1];
-    const std::int16_t e = g_white_pieces + g_black_pieces <= FULL_EVAL_MAX_PIECES
-                               ? evaluate_full(leaf, in_check)
-                               : evaluate_light(leaf, scan, in_check);
+    const std::int16_t e = crowded(scan) ? evaluate_light(leaf, scan, in_check) : evaluate_full(leaf, in_check);
     if (e >= LEAF_MATE_BOUND || e <= -LEAF_MATE_BOUND) return e;
     return static_cast<std::int16_t>(e - correction);
+}
+
+// The scan of a leaf from its parent's. Below a node that is not crowded every
+// leaf takes the full evaluation, which reads only the piece counts, so only
+// those are kept up: a move loses the opponent at most the piece in its
+// captured slot.
+LightScan leaf_scan(const LightScan& parent_scan, const Position& pos, const Move& move, const Position& leaf) {
+    if (crowded(parent_scan)) return rescan_light(parent_scan, pos, leaf);
+    const int opponent = white_to_move(pos) ? 1 : 0;
+    const Square* opponent_list = opponent == 1 ? pos.black_list : pos.white_list;
+    LightScan counts = {};
+    counts.pieces[0] = parent_scan.pieces[0];
+    counts.pieces[1] = parent_scan.pieces[1];
+    if (move.captured_slot != NO_CAPTURE && opponent_list[move.captured_slot] != NO_SQUARE) --counts.pieces[opponent];
+    return counts;
 }
 
 }  // namespace
@@ -72,9 +87,10 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
             g_deep_move_index[ply] = m;
             make_move(bucket.entries[m], work);
             ++g_search_nodes;
-            const std::int16_t s =
-                leaves_next ? evaluate_leaf(work, ply + 1, rescan_light(scan, *pos, work), gives_check(*pos, bucket.entries[m], work))
-                            : search_deep(&work, ply + 1, alpha, beta);
+            const Move& move = bucket.entries[m];
+            const std::int16_t s = leaves_next ? evaluate_leaf(work, ply + 1, leaf_scan(scan, *pos, move, work),
+                                                               gives_check(*pos, move, work))
+                                               : search_deep(&work, ply + 1, alpha, beta);
             bucket.entries[m].score = s;
             if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
             work = *pos;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
 #include "eval/score.h"
@@ -170,6 +174,50 @@ TEST_F(DeepSearchTest, CountPiecesCountsOccupiedSlotsKingsIncluded) {
     count_pieces(after_move(position_from("6k1/8/8/3p4/8/2N5/8/6K1 w - - 0 1"), "c3d5"));
     EXPECT_EQ(g_white_pieces, 2);
     EXPECT_EQ(g_black_pieces, 1);
+}
+
+// The node above the leaves hands each leaf its scan, updated by the move, and
+// whether the move gave check; a leaf searched on its own works both out from
+// its board. Every leaf must score the same either way: crowded, sparse, and
+// where a capture takes the board from 25 pieces to 24.
+struct LeafParentCase {
+    const char* name;
+    const char* fen;
+};
+
+constexpr LeafParentCase kLeafParentCases[] = {
+    {"crowded, with captures and checks", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+    {"25 pieces, exd5 leaves 24", "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/8/RNBQKBNR w KQkq - 0 1"},
+    {"sparse, with a capture onto a guarded square", "6k1/8/4p3/3p4/8/2N5/8/6K1 w - - 0 1"},
+    {"queen against a bare king", "8/2k5/8/8/8/8/5Q2/6K1 w - - 0 1"},
+    // Rxd5 leaves three pieces, which the full evaluation scores by its short cut.
+    {"a capture down to three pieces", "6k1/8/8/3n4/8/8/8/3R2K1 w - - 0 1"},
+    // Ra8 mates: the leaf must know it is in check to find no move.
+    {"a mate on the back rank", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"},
+    {"a crowded mate", "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"},
+};
+
+TEST_F(DeepSearchTest, LeavesScoreTheSameFromTheirParentAsOnTheirOwn) {
+    for (const int depth : {7, 8}) {
+        for (const LeafParentCase& c : kLeafParentCases) {
+            SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(depth));
+            const Position before = position_from(c.fen);
+            g_search_depth = static_cast<std::int16_t>(depth);
+            const int parent = depth - 1;
+            // The node's position is the working copy of the ply above, as in
+            // the search. With the whole window open no leaf cuts the node
+            // off, so every move's score is written into its bucket.
+            g_ply_positions[parent - 1] = before;
+            search_deep(&g_ply_positions[parent - 1], parent, -SCORE_INFINITY, SCORE_INFINITY);
+            std::vector<std::pair<std::string, std::int16_t>> scored;
+            for (int b = 0; b < DEEP_BUCKETS; ++b) {
+                const MoveList& bucket = g_deep_buckets[parent][b];
+                for (int m = 0; m < bucket.count; ++m) scored.emplace_back(move_name(bucket.entries[m]), bucket.entries[m].score);
+            }
+            ASSERT_FALSE(scored.empty());
+            for (const auto& [move, score] : scored) EXPECT_EQ(leaf_after(before, move.c_str(), depth), score) << move;
+        }
+    }
 }
 
 }  // namespace
