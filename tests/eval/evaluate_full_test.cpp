@@ -15,12 +15,6 @@ namespace {
 // is in check.
 constexpr Evaluation EVALUATE = static_cast<Evaluation>(evaluate_full);
 
-int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
-    return ::evaluate_with(EVALUATE, pos, depth, white_pieces, black_pieces);
-}
-
-void expect_scores(std::span<const EvalCase> cases) { ::expect_scores(EVALUATE, cases); }
-
 TEST(EvaluateFull, MateAndStalemateOfTheSideToMove) { expect_no_move_scores(EVALUATE); }
 
 // With n <= 3 the short cut returns W - B + side, plus the king terms for a
@@ -51,7 +45,7 @@ constexpr EvalCase kShortCutCases[] = {
     {"king and queen counted as four pieces", "k7/8/K7/8/8/8/4Q3/8 w - - 0 1", 2, 2, 900 + 11},
 };
 
-TEST(EvaluateFull, FewPiecesShortCut) { expect_scores(kShortCutCases); }
+TEST(EvaluateFull, FewPiecesShortCut) { expect_scores(EVALUATE, kShortCutCases); }
 
 // Counts of 16 and 16 (n = 32) make doubled pawns cost nothing and switch the
 // king race off, so each row below shows the one term it is about.
@@ -75,7 +69,7 @@ constexpr EvalCase kRookCases[] = {
      100 - (450 + 100 + 13 + 18) - 11},
 };
 
-TEST(EvaluateFull, RooksOnOpenLines) { expect_scores(kRookCases); }
+TEST(EvaluateFull, RooksOnOpenLines) { expect_scores(EVALUATE, kRookCases); }
 
 // Each doubled file is blocked by an enemy pawn so that no passed pawn scores.
 constexpr EvalCase kDoubledPawnCases[] = {
@@ -86,7 +80,7 @@ constexpr EvalCase kDoubledPawnCases[] = {
     {"Black doubled pawns with n = 10", "4k3/3p4/3p4/3P4/8/8/8/4K3 b - - 0 1", 5, 5, 100 - (200 - 66) - 11},
 };
 
-TEST(EvaluateFull, DoubledPawns) { expect_scores(kDoubledPawnCases); }
+TEST(EvaluateFull, DoubledPawns) { expect_scores(EVALUATE, kDoubledPawnCases); }
 
 // Passed pawn on own rank r: 2r + (2^r - 1) + side bonus; r = 4 gives 8 + 15.
 constexpr EvalCase kPassedPawnCases[] = {
@@ -107,7 +101,7 @@ constexpr EvalCase kPassedPawnCases[] = {
      100 + (10 + 31 + 34) - 100 - (8 + 15 + 34) + 11},
 };
 
-TEST(EvaluateFull, PassedPawns) { expect_scores(kPassedPawnCases); }
+TEST(EvaluateFull, PassedPawns) { expect_scores(EVALUATE, kPassedPawnCases); }
 
 // Race: 4 * (|file(enemy king) - i| + enemy king's distance from the promotion
 // rank) - 4 * |file(own king) - i|, when the defender has no queen and fewer
@@ -126,7 +120,7 @@ constexpr EvalCase kKingRaceCases[] = {
     {"race lost to a king in front", "1k6/8/8/1P6/8/8/8/7K w - - 0 1", 2, 1, 100 + 57 + (0 - 24) + 11},
 };
 
-TEST(EvaluateFull, KingRace) { expect_scores(kKingRaceCases); }
+TEST(EvaluateFull, KingRace) { expect_scores(EVALUATE, kKingRaceCases); }
 
 // +11 for a bishop with ||files apart| - |ranks apart|| <= 1 from the enemy
 // king; +21 for the side with more bishops.
@@ -145,12 +139,12 @@ constexpr EvalCase kBishopCases[] = {
     {"equal numbers of bishops", "b3k3/8/8/8/8/8/8/B3K3 w - - 0 1", 16, 16, 300 - 300 + 11},
 };
 
-TEST(EvaluateFull, Bishops) { expect_scores(kBishopCases); }
+TEST(EvaluateFull, Bishops) { expect_scores(EVALUATE, kBishopCases); }
 
 TEST(EvaluateFull, StartPositionBalances) {
     // Each side: rooks on a back rank without pawns (7, king 7 ranks away),
     // every pawn blocked, no bishop aimed; only the side to move counts.
-    EXPECT_EQ(evaluate_with(position_from(START_FEN), 7, 16, 16), 11);
+    EXPECT_EQ(evaluate_with(EVALUATE, position_from(START_FEN), 7, 16, 16), 11);
 }
 
 // Positions the FEN reader refuses, built by hand.
@@ -173,11 +167,11 @@ void remove_piece(Position& pos, Square s) {
 TEST(EvaluateFull, PawnOnItsLastRankKeepsOnlyItsMaterial) {
     Position pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     put_piece(pos, make_square(0, 7), WHITE | PAWN);
-    EXPECT_EQ(evaluate_with(pos, 7, 16, 2), 100 + 11);  // a8: no passed-pawn or race term
+    EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 16, 2), 100 + 11);  // a8: no passed-pawn or race term
 
     pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     put_piece(pos, make_square(7, 0), BLACK | PAWN);
-    EXPECT_EQ(evaluate_with(pos, 7, 2, 16), -100 + 11);  // h1, Black's own rank 7
+    EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 2, 16), -100 + 11);  // h1, Black's own rank 7
 }
 
 TEST(EvaluateFull, MissingKingReadsAsA1) {
@@ -185,7 +179,7 @@ TEST(EvaluateFull, MissingKingReadsAsA1) {
     // a1 stands on the king's file (13 + 18) and rank (7 + 15).
     Position pos = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     remove_piece(pos, make_square(4, 7));
-    EXPECT_EQ(evaluate_with(pos, 7, 16, 16), 450 + (13 + 18) + (7 + 15) + 11);
+    EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 16, 16), 450 + (13 + 18) + (7 + 15) + 11);
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ namespace {
 // is in check.
 constexpr Evaluation EVALUATE = static_cast<Evaluation>(evaluate_light);
 
-int evaluate_with(const Position& pos, int depth, int white_pieces, int black_pieces) {
-    return ::evaluate_with(EVALUATE, pos, depth, white_pieces, black_pieces);
-}
-
-void expect_scores(std::span<const EvalCase> cases) { ::expect_scores(EVALUATE, cases); }
-
 TEST(EvaluateLight, MateAndStalemateOfTheSideToMove) { expect_no_move_scores(EVALUATE); }
 
 // Each table entry is read on a square whose vertical mirror (and whose
@@ -41,7 +35,7 @@ constexpr EvalCase kMaterialAndTableCases[] = {
     {"rooks and queens have no table", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 16, 16, 450 + 900 + 11},
 };
 
-TEST(EvaluateLight, MaterialAndSquareTables) { expect_scores(kMaterialAndTableCases); }
+TEST(EvaluateLight, MaterialAndSquareTables) { expect_scores(EVALUATE, kMaterialAndTableCases); }
 
 // Shelter: 8 for each of the four tests of a castled king. Pawn table values:
 // a2 b2 c2 f2 g2 h2 11, b3 c3 g3 11, h3 0.
@@ -82,7 +76,7 @@ constexpr EvalCase kShelterCases[] = {
      (200 + 11 + 11) - (450 + 300 + 11 + 11 + 11) - 11},
 };
 
-TEST(EvaluateLight, KingShelter) { expect_scores(kShelterCases); }
+TEST(EvaluateLight, KingShelter) { expect_scores(EVALUATE, kShelterCases); }
 
 // The early-queen penalty is 3 + the opponent's piece count, once per side.
 constexpr EvalCase kEarlyQueenCases[] = {
@@ -98,7 +92,7 @@ constexpr EvalCase kEarlyQueenCases[] = {
     {"Black queens d7 and d4", "4k3/3q4/8/8/3q4/8/8/4K3 w - - 0 1", 16, 16, -(1800 - (3 + 16)) + 11},
 };
 
-TEST(EvaluateLight, EarlyQueen) { expect_scores(kEarlyQueenCases); }
+TEST(EvaluateLight, EarlyQueen) { expect_scores(EVALUATE, kEarlyQueenCases); }
 
 void put_piece(Position& pos, Square s, Piece piece) {
     Square* list = colour_of(piece) == WHITE ? pos.white_list : pos.black_list;
@@ -113,13 +107,13 @@ TEST(EvaluateLight, PositionsTheFenReaderRefuses) {
     Position pos = position_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     put_piece(pos, make_square(0, 7), WHITE | PAWN);
     put_piece(pos, make_square(7, 0), BLACK | PAWN);
-    EXPECT_EQ(evaluate_with(pos, 7, 2, 2), 100 - 100 + 11);
+    EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 2, 2), 100 - 100 + 11);
 
     // Without a Black king its square stays at the cleared a1, no shelter square.
     pos = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     pos.board[board_index(make_square(4, 7))] = 0;
     pos.black_list[pos.black_king_slot] = NO_SQUARE;
-    EXPECT_EQ(evaluate_with(pos, 7, 2, 1), 450 + 11);
+    EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 2, 1), 450 + 11);
 }
 
 // The leaf's scan is its parent's updated by the move; it must be the scan of
