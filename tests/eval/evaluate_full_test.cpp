@@ -1,7 +1,5 @@
 #include "eval/evaluate_full.h"
 
-#include <span>
-
 #include <gtest/gtest.h>
 
 #include "board/fen.h"

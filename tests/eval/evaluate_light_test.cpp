@@ -1,7 +1,5 @@
 #include "eval/evaluate_light.h"
 
-#include <span>
-
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
