@@ -25,6 +25,19 @@ std::string built_executable(const std::string& name);
 // the reader refuses it.
 Position position_from(const char* fen);
 
+// Moves as UCI text ("e2e4", "e7e8q").
+std::string move_name(const Move& move);
+bool move_is(const Move& move, const char* text);
+
+// Index of the move in the list, or -1.
+int find_move(const MoveList& list, const char* text);
+
+// The legal move of pos written as text; fails the test when there is none.
+Move legal_move(const Position& pos, const char* text);
+
+// The position after the legal move written as text.
+Position after_move(const Position& pos, const char* text);
+
 // Calls visit(before, move, after) for every legal move of every position in
 // the tree of the given depth below pos.
 using MoveVisit = std::function<void(const Position& before, const Move& move, const Position& after)>;

@@ -166,12 +166,12 @@ bool mover_in_check(const Position& pos) { return square_attacked(pos, own_king_
 bool gives_check(const Position& before, const Move& move, const Position& after) {
     const Square king = own_king_square(after);
     if (attacks_from(after, move.to, king) || opens_line_to(after, move.from, king)) return true;
-    if (move.captured_slot != NO_CAPTURE && move.to == before.ep_square &&
-        kind_of(piece_on(before, move.from)) == PAWN) {
+    const int moving = kind_of(piece_on(before, move.from));
+    if (moving == PAWN && move.captured_slot != NO_CAPTURE && move.to == before.ep_square) {
         const Square taken = (white_to_move(before) ? before.black_list : before.white_list)[move.captured_slot];
-        if (opens_line_to(after, taken, king)) return true;
+        return opens_line_to(after, taken, king);
     }
-    if (kind_of(piece_on(before, move.from)) != KING) return false;
+    if (moving != KING) return false;
     // A king's two-file step is castling; its rook lands on the square it crossed.
     const int files = file_of(move.to) - file_of(move.from);
     if (files != 2 && files != -2) return false;

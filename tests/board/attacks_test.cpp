@@ -231,26 +231,13 @@ const GivesCheckCase kGivesCheckCases[] = {
     {"black pawn push checks", "k7/8/8/8/8/3p4/8/4K3 b - - 0 1", "d3d2", true},
 };
 
-const Move* find_move(const MoveList& list, const char* text) {
-    for (int i = 0; i < list.count; ++i) {
-        const Move& m = list.entries[i];
-        const std::uint8_t promotion = text[4] == 'q' ? QUEEN : text[4] == 'n' ? KNIGHT : 0;
-        if (m.from == sq(text) && m.to == sq(text + 2) && m.promotion == promotion) return &m;
-    }
-    return nullptr;
-}
-
 TEST(GivesCheck, DirectDiscoveredCastlingAndEnPassant) {
     for (const GivesCheckCase& c : kGivesCheckCases) {
         SCOPED_TRACE(c.name);
         const Position before = position_from(c.fen);
-        MoveList list;
-        generate_legal_moves(before, list);
-        const Move* move = find_move(list, c.move);
-        ASSERT_NE(move, nullptr);
-        Position after = before;
-        make_move(*move, after);
-        EXPECT_EQ(gives_check(before, *move, after), c.check);
+        const Move move = legal_move(before, c.move);
+        const Position after = after_move(before, c.move);
+        EXPECT_EQ(gives_check(before, move, after), c.check);
         EXPECT_EQ(mover_in_check(after), c.check);
     }
 }

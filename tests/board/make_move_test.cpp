@@ -11,21 +11,6 @@ namespace {
 
 constexpr Square sq(const char* text) { return square_from_text(text[0], text[1]); }
 
-// The legal move of pos written as UCI text; the test fails when there is none.
-Move legal_move(const Position& pos, const char* text) {
-    MoveList list;
-    generate_legal_moves(pos, list);
-    for (int i = 0; i < list.count; ++i) {
-        const Move& m = list.entries[i];
-        std::string t = {static_cast<char>('a' + file_of(m.from)), static_cast<char>('1' + rank_of(m.from)),
-                         static_cast<char>('a' + file_of(m.to)), static_cast<char>('1' + rank_of(m.to))};
-        if (m.promotion != 0) t += "..qrbn"[m.promotion];
-        if (t == text) return m;
-    }
-    ADD_FAILURE() << text << " is not a legal move";
-    return Move{};
-}
-
 Position after(const char* fen, const char* move) {
     Position pos = position_from(fen);
     make_move(legal_move(pos, move), pos);

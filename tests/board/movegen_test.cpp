@@ -15,30 +15,15 @@
 
 namespace {
 
-std::string square_text(Square s) { return {static_cast<char>('a' + file_of(s)), static_cast<char>('1' + rank_of(s))}; }
-
-std::string move_text(const Move& m) {
-    std::string text = square_text(m.from) + square_text(m.to);
-    if (m.promotion != 0) text += "..qrbn"[m.promotion];
-    return text;
-}
-
 // The moves of a list as UCI words in list order, separated by blanks.
 std::string list_text(const MoveList& list, Square only_from = NO_SQUARE) {
     std::string text;
     for (int i = 0; i < list.count; ++i) {
         if (only_from != NO_SQUARE && list.entries[i].from != only_from) continue;
         if (!text.empty()) text += ' ';
-        text += move_text(list.entries[i]);
+        text += move_name(list.entries[i]);
     }
     return text;
-}
-
-const Move* find_move(const MoveList& list, const std::string& text) {
-    for (int i = 0; i < list.count; ++i) {
-        if (move_text(list.entries[i]) == text) return &list.entries[i];
-    }
-    return nullptr;
 }
 
 MoveList generated(const Position& pos) {
@@ -148,10 +133,9 @@ TEST(GenerateLegalMoves, CapturedSlotNamesTheVictim) {
     EXPECT_EQ(promotions.entries[0].captured_slot, 0);
     EXPECT_EQ(promotions.entries[4].captured_slot, NO_CAPTURE);
     // Black list: e5 pawn 0, h1 king 1. The en-passant move takes the e5 pawn.
-    const MoveList en_passant = generated(position_from("8/8/8/K2Pp3/8/8/8/7k w - e6 0 1"));
-    ASSERT_NE(find_move(en_passant, "d5e6"), nullptr);
-    EXPECT_EQ(find_move(en_passant, "d5e6")->captured_slot, 0);
-    EXPECT_EQ(find_move(en_passant, "d5d6")->captured_slot, NO_CAPTURE);
+    const Position en_passant_position = position_from("8/8/8/K2Pp3/8/8/8/7k w - e6 0 1");
+    EXPECT_EQ(legal_move(en_passant_position, "d5e6").captured_slot, 0);
+    EXPECT_EQ(legal_move(en_passant_position, "d5d6").captured_slot, NO_CAPTURE);
 }
 
 TEST(GenerateLegalMoves, EnPassantWithoutVictimIsDropped) {
@@ -187,7 +171,7 @@ TEST(GenerateLegalMoves, KeepsTheFirstHundredOf218) {
             ASSERT_EQ(list.entries[index].piece_slot, slot) << "move " << index;
         }
     }
-    EXPECT_EQ(move_text(list.entries[99]), "e5e4");
+    EXPECT_EQ(move_name(list.entries[99]), "e5e4");
     EXPECT_EQ(list.in_check, 0);
     EXPECT_EQ(list.mated, 0);
 }
