@@ -40,6 +40,10 @@ std::int16_t evaluate_full(const Position& pos);
 // The same for a caller that already knows whether the side to move is in check.
 std::int16_t evaluate_full(const Position& pos, bool in_check);
 
+// The same score read plainly, piece by piece into g_eval_scratch and file by
+// file out of it: what the checked build and the tests hold evaluate_full to.
+std::int16_t evaluate_full_plain(const Position& pos, bool in_check);
+
 // What both evaluations return when the side to move, in check or not as
 // in_check says, has no legal move: the mate score of the leaf ply
 // g_search_depth, or 0 for stalemate. Empty while the side to move can still
