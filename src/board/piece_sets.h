@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "board/position.h"
 
@@ -16,46 +15,60 @@
 
 using SquareSet = std::uint64_t;
 
-// The 64 board bytes, loaded once so that several sets can be read off them.
-struct BoardBytes {
-#if defined(__SSE2__)
-    __m128i quarter[4];
-#else
-    Piece bytes[64];
-#endif
+// The board as bit planes: one set per bit of the Piece byte that carries
+// meaning, from which the set of any piece of any colour is a few operations.
+struct PieceSets {
+    SquareSet white;
+    SquareSet black;
+    SquareSet kind_bit[3];  // kind_bit[k]: squares whose piece kind has bit k set
+
+    SquareSet of_kind(int kind) const {
+        SquareSet set = white | black;
+        for (int k = 0; k < 3; ++k) set &= (kind >> k & 1) != 0 ? kind_bit[k] : ~kind_bit[k];
+        return set;
+    }
+    SquareSet of(std::uint8_t colour, int kind) const { return (colour == WHITE ? white : black) & of_kind(kind); }
 };
 
-inline BoardBytes load_board(const Position& pos) {
-    BoardBytes b;
-#if defined(__SSE2__)
-    for (int i = 0; i < 4; ++i) b.quarter[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.board + 16 * i));
-#else
-    std::memcpy(b.bytes, pos.board, sizeof b.bytes);
-#endif
-    return b;
-}
+namespace piece_sets_detail {
 
-// The squares whose byte, masked with mask, equals value: one piece of one
-// colour with mask 0xFF, a pair of kinds that differ in one bit with that bit
-// cleared, or a colour with SIDE_MASK.
-inline SquareSet squares_where(const BoardBytes& b, std::uint8_t mask, std::uint8_t value) {
+// The squares whose byte has the given bit set.
 #if defined(__SSE2__)
-    const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
-    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+template <int Bit>
+SquareSet plane(const __m128i (&quarters)[4]) {
     SquareSet set = 0;
     for (int i = 0; i < 4; ++i) {
-        const __m128i hit = _mm_cmpeq_epi8(_mm_and_si128(b.quarter[i], m), v);
-        set |= static_cast<SquareSet>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * i);
+        // A 16-bit shift brings bit Bit of each byte up to the byte's top bit,
+        // which is the bit that movemask collects.
+        const __m128i lifted = _mm_slli_epi16(quarters[i], 7 - Bit);
+        set |= static_cast<SquareSet>(static_cast<std::uint16_t>(_mm_movemask_epi8(lifted))) << (16 * i);
     }
     return set;
+}
+#endif
+
+}  // namespace piece_sets_detail
+
+inline PieceSets read_piece_sets(const Position& pos) {
+#if defined(__SSE2__)
+    using piece_sets_detail::plane;
+    __m128i quarters[4];
+    for (int i = 0; i < 4; ++i) quarters[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.board + 16 * i));
+    return {plane<4>(quarters), plane<5>(quarters), {plane<0>(quarters), plane<1>(quarters), plane<2>(quarters)}};
 #else
-    SquareSet set = 0;
-    for (int i = 0; i < 64; ++i) set |= static_cast<SquareSet>((b.bytes[i] & mask) == value) << i;
-    return set;
+    PieceSets sets = {};
+    for (int i = 0; i < 64; ++i) {
+        const SquareSet bit = SquareSet{1} << i;
+        const Piece p = pos.board[i];
+        if (p & WHITE) sets.white |= bit;
+        if (p & BLACK) sets.black |= bit;
+        for (int k = 0; k < 3; ++k) {
+            if (p >> k & 1) sets.kind_bit[k] |= bit;
+        }
+    }
+    return sets;
 #endif
 }
-
-inline SquareSet squares_holding(const BoardBytes& b, Piece piece) { return squares_where(b, 0xFF, piece); }
 
 // Byte f of the set: the squares of file f, bit r for rank r.
 constexpr unsigned file_byte(SquareSet set, int file) { return static_cast<unsigned>(set >> (8 * file)) & 0xFF; }

@@ -10,6 +10,7 @@
 #include "board/piece_sets.h"
 #include "board/self_check.h"
 #include "eval/full_eval_rules.h"
+#include "eval/structure_table.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ struct SideSets {
     Square king;
 };
 
-SideSets read_side(const BoardBytes& bytes, const Position& pos, std::uint8_t colour) {
+SideSets read_side(const PieceSets& sets, const Position& pos, std::uint8_t colour) {
     SideSets side;
-    side.pawns = squares_holding(bytes, colour | PAWN);
-    side.rooks = squares_holding(bytes, colour | ROOK);
-    side.bishops = squares_holding(bytes, colour | BISHOP);
-    const SquareSet knights = squares_holding(bytes, colour | KNIGHT);
-    side.queens = square_count(squares_holding(bytes, colour | QUEEN));
+    side.pawns = sets.of(colour, PAWN);
+    side.rooks = sets.of(colour, ROOK);
+    side.bishops = sets.of(colour, BISHOP);
+    side.queens = square_count(sets.of(colour, QUEEN));
     side.material = PieceValues[QUEEN] * side.queens + PieceValues[ROOK] * square_count(side.rooks) +
-                    PieceValues[BISHOP] * square_count(side.bishops) + PieceValues[KNIGHT] * square_count(knights) +
+                    PieceValues[BISHOP] * square_count(side.bishops) +
+                    PieceValues[KNIGHT] * square_count(sets.of(colour, KNIGHT)) +
                     PieceValues[PAWN] * square_count(side.pawns);
     side.king = colour == WHITE ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
     return side;
@@ -50,29 +51,44 @@ int rook_line_bonus(const SideSets& own, Square enemy_king) {
            ROOK_RANK_NEAR_KING * std::popcount(ranks & lines_near(rank_of(enemy_king)));
 }
 
-// The pawn terms of one side, file by file: doubled pawns, and the passed-pawn
-// term of the furthest pawn of each file. For White the furthest pawn is the
-// highest bit of the file's byte and the enemy pawns ahead are the higher bits;
-// for Black it is the lowest bit and the ones ahead the lower bits.
+// Every square of a file below a pawn of the set (strictly), and above one.
+constexpr SquareSet squares_below(SquareSet pawns) {
+    SquareSet below = (pawns >> 1) & 0x7F7F7F7F7F7F7F7F;
+    below |= (below >> 1) & 0x7F7F7F7F7F7F7F7F;
+    below |= (below >> 2) & 0x3F3F3F3F3F3F3F3F;
+    return below | ((below >> 4) & 0x0F0F0F0F0F0F0F0F);
+}
+constexpr SquareSet squares_above(SquareSet pawns) {
+    SquareSet above = (pawns << 1) & 0xFEFEFEFEFEFEFEFE;
+    above |= (above << 1) & 0xFEFEFEFEFEFEFEFE;
+    above |= (above << 2) & 0xFCFCFCFCFCFCFCFC;
+    return above | ((above << 4) & 0xF0F0F0F0F0F0F0F0);
+}
+
+constexpr SquareSet FIRST_AND_LAST_RANKS = 0x8181818181818181;
+
+// The pawn terms of one side: doubled pawns, and the passed-pawn term of the
+// furthest pawn of each file. A square is "stopped" when an enemy pawn stands
+// ahead of it on its file; a pawn on a stopped square has no term, and each
+// neighbouring file on which it would be stopped costs it its side bonus.
 template <bool White>
 int pawn_bonus(const SideSets& own, const SideSets& enemy) {
-    int bonus = 0;
-    for (unsigned files = occupied_files(own.pawns); files != 0; files &= files - 1) {
-        const int file = std::countr_zero(files);
-        const unsigned pawns = file_byte(own.pawns, file);
-        if ((pawns & (pawns - 1)) != 0) bonus += doubled_pawn_penalty();
-        const int rank = White ? std::bit_width(pawns) - 1 : std::countr_zero(pawns);
-        const int own_rank = White ? rank : 7 - rank;
-        // A pawn on its last rank (only a FEN puts one there) has nothing left to
-        // cross; it keeps its material and no more.
-        if (own_rank == 0 || own_rank == 7) continue;
-        const unsigned ahead_ranks = White ? 0xFFu << (rank + 1) & 0xFF : (1u << rank) - 1;
-        const auto blocked = [&](int f) { return f >= 0 && f <= 7 && (file_byte(enemy.pawns, f) & ahead_ranks) != 0; };
-        if (blocked(file)) continue;
-        const int side_bonus = (blocked(file - 1) ? 0 : PASSED_SIDE_BONUS) + (blocked(file + 1) ? 0 : PASSED_SIDE_BONUS);
-        if (side_bonus == 0) continue;
-        bonus += passed_pawn_value(own_rank) + side_bonus +
-                 king_race_bonus(file, White, enemy.queens, own.king, enemy.king);
+    const SquareSet behind_own = White ? squares_below(own.pawns) : squares_above(own.pawns);
+    const SquareSet stopped = White ? squares_below(enemy.pawns) : squares_above(enemy.pawns);
+    int bonus = doubled_pawn_penalty() * std::popcount(occupied_files(own.pawns & behind_own));
+    // A pawn on its last rank (only a FEN puts one there) has nothing left to
+    // cross; it keeps its material and no more.
+    const SquareSet front = own.pawns & ~behind_own & ~FIRST_AND_LAST_RANKS & ~stopped;
+    // Shifting by a file moves the neighbour's squares onto the pawn's file;
+    // the board edge stops nothing.
+    const SquareSet free_left = front & ~(stopped << 8);
+    const SquareSet free_right = front & ~(stopped >> 8);
+    bonus += PASSED_SIDE_BONUS * (square_count(free_left) + square_count(free_right));
+    for (SquareSet passed = free_left | free_right; passed != 0; passed &= passed - 1) {
+        const int index = std::countr_zero(passed);
+        const int file = index / 8;
+        const int own_rank = White ? index % 8 : 7 - index % 8;
+        bonus += passed_pawn_value(own_rank) + king_race_bonus(file, White, enemy.queens, own.king, enemy.king);
     }
     return bonus;
 }
@@ -108,10 +124,59 @@ int short_cut_bonus(const SideSets& white, const SideSets& black) {
     return 0;
 }
 
+// Everything the file and rank terms, the bishops' terms and the king race
+// read, besides the two stored piece counts.
+int structural_score(const Position& pos, const SideSets& white, const SideSets& black) {
+    const int white_bishops = square_count(white.bishops);
+    const int black_bishops = square_count(black.bishops);
+    const int bishop_term = white_bishops > black_bishops   ? BISHOP_COUNT_BONUS
+                            : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
+                                                            : 0;
+    return bishop_term + rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) +
+           bishop_aim_bonus(pos, white, WHITE, black.king) -
+           (rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) +
+            bishop_aim_bonus(pos, black, BLACK, white.king));
+}
+
+StructureKey structure_key(const SideSets& white, const SideSets& black) {
+    StructureKey key = {};
+    key.pawns[0] = white.pawns;
+    key.pawns[1] = black.pawns;
+    key.rooks[0] = white.rooks;
+    key.rooks[1] = black.rooks;
+    key.bishops[0] = white.bishops;
+    key.bishops[1] = black.bishops;
+    key.kings[0] = white.king;
+    key.kings[1] = black.king;
+    key.queens[0] = white.queens > 0;
+    key.queens[1] = black.queens > 0;
+    key.pieces[0] = static_cast<std::uint8_t>(g_white_pieces);
+    key.pieces[1] = static_cast<std::uint8_t>(g_black_pieces);
+    key.filled = 1;
+    return key;
+}
+
+// With a third bishop the set no longer tells which two come first in the
+// list, so such rare positions are scored every time.
+int memo_structural_score(const Position& pos, const SideSets& white, const SideSets& black) {
+    if (square_count(white.bishops) > 2 || square_count(black.bishops) > 2) return structural_score(pos, white, black);
+    const StructureKey key = structure_key(white, black);
+    StructureEntry& entry = structure_entry(key);
+    if (same_key(entry.key, key)) {
+        if constexpr (SELF_CHECK) {
+            self_check(entry.score == structural_score(pos, white, black), "stale structure table entry");
+        }
+        return entry.score;
+    }
+    entry.key = key;
+    entry.score = structural_score(pos, white, black);
+    return entry.score;
+}
+
 std::int16_t score_position(const Position& pos) {
-    const BoardBytes bytes = load_board(pos);
-    const SideSets white = read_side(bytes, pos, WHITE);
-    const SideSets black = read_side(bytes, pos, BLACK);
+    const PieceSets sets = read_piece_sets(pos);
+    const SideSets white = read_side(sets, pos, WHITE);
+    const SideSets black = read_side(sets, pos, BLACK);
     std::int16_t white_score = static_cast<std::int16_t>(white.material);
     std::int16_t black_score = static_cast<std::int16_t>(black.material);
     const int white_bishops = square_count(white.bishops);
@@ -122,11 +187,8 @@ std::int16_t score_position(const Position& pos) {
         return static_cast<std::int16_t>(white_score - black_score + short_cut_bonus(white, black) +
                                          side_to_move_term(pos));
     }
-    white_score += rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) +
-                   bishop_aim_bonus(pos, white, WHITE, black.king);
-    black_score += rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) +
-                   bishop_aim_bonus(pos, black, BLACK, white.king);
-    return static_cast<std::int16_t>(white_score - black_score + side_to_move_term(pos));
+    return static_cast<std::int16_t>(white.material - black.material + memo_structural_score(pos, white, black) +
+                                     side_to_move_term(pos));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "board/move_tables.h"
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
+#include "eval/structure_table.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/sequence_cache.h"
@@ -51,7 +52,9 @@ bool alloc_search_storage() {
            (g_deep_buckets = allocate_zeroed<DeepBucketSet>(MAX_PLY)) != nullptr &&
            (g_order_buckets = allocate_zeroed<MoveList>(ORDER_BUCKETS)) != nullptr &&
            (g_eval_scratch = allocate_zeroed<EvalScratch>(1)) != nullptr &&
-           (g_light_scratch = allocate_zeroed<LightScratch>(1)) != nullptr && alloc_cache_pools();
+           (g_light_scratch = allocate_zeroed<LightScratch>(1)) != nullptr &&
+           (g_structure_table = allocate_zeroed<StructureEntry>(STRUCTURE_TABLE_ENTRIES)) != nullptr &&
+           alloc_cache_pools();
 }
 
 bool init_engine() {

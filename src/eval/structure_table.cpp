@@ -1,0 +1,3 @@
+#include "eval/structure_table.h"
+
+StructureEntry* g_structure_table = nullptr;
