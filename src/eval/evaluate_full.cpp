@@ -36,7 +36,9 @@ SideSets read_side(const PieceSets& sets, const Position& pos, std::uint8_t colo
                     PieceValues[BISHOP] * square_count(side.bishops) +
                     PieceValues[KNIGHT] * square_count(sets.of(colour, KNIGHT)) +
                     PieceValues[PAWN] * square_count(side.pawns);
-    side.king = colour == WHITE ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
+    // A board without this side's king (only a hand-made one) reads it on a1.
+    const Square king = colour == WHITE ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
+    side.king = king != NO_SQUARE && piece_on(pos, king) == (colour | KING) ? king : 0;
     return side;
 }
 

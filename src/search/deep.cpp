@@ -2,6 +2,8 @@
 
 #include "board/attacks.h"
 #include "board/make_move.h"
+#include "board/piece_sets.h"
+#include "board/self_check.h"
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
 #include "eval/score.h"
@@ -63,6 +65,20 @@ LightScan leaf_scan(const LightScan& parent_scan, const Position& pos, const Mov
     return counts;
 }
 
+// What a leaf's parent hands down: the whole scan on a crowded board, whose
+// leaves take the light evaluation from it, else only the piece counts.
+LightScan parent_scan(const Position& pos) {
+    const PieceSets sets = read_piece_sets(pos);
+    LightScan counts = {};
+    counts.pieces[0] = static_cast<std::int8_t>(square_count(sets.white));
+    counts.pieces[1] = static_cast<std::int8_t>(square_count(sets.black));
+    if constexpr (SELF_CHECK) {
+        self_check(counts.pieces[0] == occupied_slots(pos.white_list) && counts.pieces[1] == occupied_slots(pos.black_list),
+                   "the board and the piece lists count different pieces");
+    }
+    return crowded(counts) ? scan_light(pos) : counts;
+}
+
 }  // namespace
 
 void count_pieces(const Position& pos) {
@@ -78,7 +94,7 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
     const bool leaves_next = ply + 1 >= g_search_depth;
-    const LightScan scan = leaves_next ? scan_light(*pos) : LightScan{};
+    const LightScan scan = leaves_next ? parent_scan(*pos) : LightScan{};
     for (int b = 0; b < DEEP_BUCKETS; ++b) {
         MoveList& bucket = g_deep_buckets[ply][b];
         if (bucket.count == 0) continue;
