@@ -460,4 +460,21 @@ TEST(GenerateLegalMoves, MatchesTheStepsWrittenOut) {
     }
 }
 
+// The probe answers most positions from the board's bit planes without the
+// full walk; over every position of the move trees its answer is the one the
+// full generation gives.
+TEST(HasLegalMove, QuickAnswerAgreesWithTheFullGenerationOverTheMoveTrees) {
+    MoveList list;
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long disagreements = 0;
+        walk_move_tree(position_from(c.fen), kSanitized ? 2 : 3, [&](const Position&, const Move&, const Position& after) {
+            generate_legal_moves(after, list);
+            has_legal_move(after);
+            disagreements += (g_probe_moves->count != 0) != (list.count != 0) || g_probe_moves->mated != list.mated;
+        });
+        EXPECT_EQ(disagreements, 0);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 #include "eval/evaluate_full.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "board/attacks.h"
 
 #include "board/fen.h"
 #include "eval/score.h"
@@ -178,6 +183,35 @@ TEST(EvaluateFull, MissingKingReadsAsA1) {
     Position pos = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     remove_piece(pos, make_square(4, 7));
     EXPECT_EQ(evaluate_with(EVALUATE, pos, 7, 16, 16), 450 + (13 + 18) + (7 + 15) + 11);
+}
+
+// The engine's evaluation reads square sets and memoises the structure; the
+// plain reading fills the counter block. Over every position of the move
+// trees, with the counts of a crowded board, of a middling one and of an
+// ending (doubled pawns and king races weigh differently with each), and once
+// more in reverse order so that the memo is met warm by other positions, the
+// two agree.
+TEST(EvaluateFull, AgreesWithThePlainReadingOverTheMoveTrees) {
+    constexpr int kCounts[][2] = {{16, 16}, {9, 8}, {4, 5}, {2, 1}};
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Position> positions;
+        walk_move_tree(position_from(c.fen), kSanitized ? 2 : 3,
+                       [&](const Position&, const Move&, const Position& after) { positions.push_back(after); });
+        for (int pass = 0; pass < 2; ++pass) {
+            long disagreements = 0;
+            for (const auto& counts : kCounts) {
+                for (const Position& pos : positions) {
+                    const int depth = pass == 0 ? 7 : 8;
+                    const bool in_check = mover_in_check(pos);
+                    const int fast = evaluate_with(EVALUATE, pos, depth, counts[0], counts[1]);
+                    disagreements += fast != evaluate_full_plain(pos, in_check);
+                }
+            }
+            EXPECT_EQ(disagreements, 0) << "pass " << pass;
+            std::reverse(positions.begin(), positions.end());
+        }
+    }
 }
 
 }  // namespace
