@@ -4,7 +4,6 @@
 
 #include "board/attacks.h"
 #include "board/move_tables.h"
-#include "board/piece_sets.h"
 #include "board/self_check.h"
 
 namespace {
@@ -340,53 +339,43 @@ void generate_legal_moves(const Position& pos, MoveList& list) { generate<ListSi
 
 namespace {
 
-// Square sets by board index, built once: the squares that share a line
-// (file, rank or diagonal) with a square, the square itself included, and a
-// square's neighbours by a knight's jump, a straight step and a diagonal step.
-struct StepSets {
-    SquareSet lines[64];
-    SquareSet knight[64];
-    SquareSet straight[64];
-    SquareSet diagonal[64];
-};
-
-constexpr StepSets build_step_sets() {
-    StepSets sets = {};
-    for (int from = 0; from < 64; ++from) {
-        for (int to = 0; to < 64; ++to) {
-            const int df = to / 8 - from / 8;
-            const int dr = to % 8 - from % 8;
-            const int adf = df < 0 ? -df : df;
-            const int adr = dr < 0 ? -dr : dr;
-            const SquareSet bit = SquareSet{1} << to;
-            if (df == 0 || dr == 0 || adf == adr) sets.lines[from] |= bit;
-            if (adf * adr == 2) sets.knight[from] |= bit;
-            if (adf + adr == 1) sets.straight[from] |= bit;
-            if (adf == 1 && adr == 1) sets.diagonal[from] |= bit;
-        }
-    }
-    return sets;
+// A piece that shares no line with its own king can never be pinned.
+bool shares_line(Square a, Square b) {
+    const int files_apart = file_of(a) - file_of(b);
+    const int ranks_apart = rank_of(a) - rank_of(b);
+    return files_apart == 0 || ranks_apart == 0 || files_apart == ranks_apart || files_apart == -ranks_apart;
 }
 
-constexpr StepSets STEP_SETS = build_step_sets();
+bool free_or_enemy(const Position& pos, Square q, std::uint8_t mover) { return colour_of(piece_on(pos, q)) != mover; }
 
-constexpr SquareSet NOT_RANK_1 = 0xFEFEFEFEFEFEFEFE;
-constexpr SquareSet NOT_RANK_8 = 0x7F7F7F7F7F7F7F7F;
-
-// Whether any piece in the set has a step onto a square outside own.
-bool any_step(SquareSet pieces, const SquareSet (&steps)[64], SquareSet own) {
-    for (; pieces != 0; pieces &= pieces - 1) {
-        if ((steps[std::countr_zero(pieces)] & ~own) != 0) return true;
+// Out of check, any step that a piece which cannot be pinned makes on an empty
+// board onto a square free of its own pieces is legal: a knight's jump, a
+// slider's first step, a pawn's single push or its capture of an enemy piece.
+bool has_unpinned_step(const Position& pos, Square s, int kind, std::uint8_t mover) {
+    if (kind == KNIGHT) {
+        const Ray& jumps = rays_at(KNIGHT_TABLE, s)[0];
+        for (int n = 0; n < jumps.count; ++n) {
+            if (free_or_enemy(pos, jumps.targets[n], mover)) return true;
+        }
+        return false;
+    }
+    const Ray* rays = rays_at(kind - 1, s);
+    if (kind == PAWN) {
+        const bool white = mover == WHITE;
+        const Ray& push = rays[white ? 4 : 8];
+        if (push.count > 0 && piece_on(pos, push.targets[0]) == 0) return true;
+        const int captures[2] = {white ? 3 : 1, white ? 5 : 7};
+        for (const int slot : captures) {
+            if (rays[slot].count > 0 && colour_of(piece_on(pos, rays[slot].targets[0])) == opponent_of(mover)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        if (rays[slot].count > 0 && free_or_enemy(pos, rays[slot].targets[0], mover)) return true;
     }
     return false;
-}
-
-// Whether a pawn of the set can push one square or take an enemy piece. Up
-// the board is up a file's byte, and a file is eight bits away.
-bool any_pawn_step(SquareSet pawns, bool white, SquareSet own, SquareSet enemy) {
-    const SquareSet empty = ~(own | enemy);
-    if (white) return (((pawns << 1) & empty) | (((pawns << 9) | (pawns >> 7)) & enemy)) & NOT_RANK_1;
-    return (((pawns >> 1) & empty) | (((pawns >> 9) | (pawns << 7)) & enemy)) & NOT_RANK_8;
 }
 
 // Out of check no enemy line runs through the king's square, so a step of the
@@ -398,29 +387,28 @@ bool king_can_step(const Position& pos, Square king) {
     for (int slot = 1; slot < RAY_SLOTS; ++slot) {
         if (rays[slot].count == 0) continue;
         const Square q = rays[slot].targets[0];
-        if (colour_of(piece_on(pos, q)) != mover && !square_attacked(pos, q)) return true;
+        if (free_or_enemy(pos, q, mover) && !square_attacked(pos, q)) return true;
     }
     return false;
 }
 
 // Whether a legal move can be seen without the full walk, out of check: a
-// piece off every line through its king cannot be pinned, so any step it has
-// onto a square free of its own pieces is legal (a knight's jump, a slider's
-// first step, a pawn's push or capture); failing that, a safe step of the king.
-// Most positions settle this way, which matters because both evaluations ask
-// at every leaf. No answer (false) means: run the walk.
+// piece that cannot be pinned with a step to make, or else a safe step of the
+// king. Most positions settle this way at their first piece, which matters
+// because both evaluations ask at every leaf. No answer (false) means: run the
+// walk. A corrupt slot also sends the question to the walk, which knows what
+// to make of it.
 bool quick_legal_move(const Position& pos, Square king) {
-    const PieceSets sets = read_piece_sets(pos);
-    const bool white = white_to_move(pos);
-    const SquareSet own = white ? sets.white : sets.black;
-    const SquareSet enemy = white ? sets.black : sets.white;
-    const SquareSet loose = own & ~STEP_SETS.lines[board_index(king)];
-    const SquareSet queens = sets.of_kind(QUEEN);
-    if (any_pawn_step(loose & sets.of_kind(PAWN), white, own, enemy) ||
-        any_step(loose & sets.of_kind(KNIGHT), STEP_SETS.knight, own) ||
-        any_step(loose & (sets.of_kind(ROOK) | queens), STEP_SETS.straight, own) ||
-        any_step(loose & (sets.of_kind(BISHOP) | queens), STEP_SETS.diagonal, own)) {
-        return true;
+    const std::uint8_t mover = side_to_move(pos);
+    const Square* own_list = mover == WHITE ? pos.white_list : pos.black_list;
+    for (int i = 0; i < 16; ++i) {
+        const Square s = own_list[i];
+        if (s == NO_SQUARE) continue;
+        if (file_of(s) > 7) return false;
+        const int kind = kind_of(piece_on(pos, s));
+        if (kind == NO_KIND || kind > PAWN) return false;
+        if (kind == KING || shares_line(s, king)) continue;
+        if (has_unpinned_step(pos, s, kind, mover)) return true;
     }
     return king_can_step(pos, king);
 }
