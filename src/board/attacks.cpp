@@ -2,7 +2,7 @@
 
 #include "board/move_tables.h"
 #include "board/movegen.h"
-#include "board/piece_sets.h"
+#include "board/attack_sets.h"
 #include "board/self_check.h"
 
 namespace {
@@ -158,75 +158,13 @@ bool square_attacked_by_walk(const Position& pos, Square s) {
     return false;
 }
 
-// Square sets by board index, built once: the squares on a straight line and
-// on a diagonal through a square, the squares strictly between two squares of
-// one line, and the squares from which a piece attacks a square by one step.
-struct AttackSets {
-    SquareSet straight_lines[64];
-    SquareSet diagonal_lines[64];
-    SquareSet between[64][64];
-    SquareSet knight[64];
-    SquareSet king[64];
-    SquareSet pawn[2][64];  // [0]: White pawns that attack the square, [1]: Black pawns
-};
-
-constexpr AttackSets build_attack_sets() {
-    AttackSets sets = {};
-    for (int from = 0; from < 64; ++from) {
-        const int ff = from / 8, fr = from % 8;
-        for (int to = 0; to < 64; ++to) {
-            const int df = to / 8 - ff, dr = to % 8 - fr;
-            const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
-            const SquareSet bit = SquareSet{1} << to;
-            if (to == from) continue;
-            if (df == 0 || dr == 0) sets.straight_lines[from] |= bit;
-            if (adf == adr) sets.diagonal_lines[from] |= bit;
-            if (adf * adr == 2) sets.knight[from] |= bit;
-            if (adf <= 1 && adr <= 1) sets.king[from] |= bit;
-            // A White pawn attacks one rank up, so it stands one rank below the square.
-            if (adf == 1 && dr == -1) sets.pawn[0][from] |= bit;
-            if (adf == 1 && dr == 1) sets.pawn[1][from] |= bit;
-            if (df == 0 || dr == 0 || adf == adr) {
-                const int step_f = df > 0 ? 1 : df < 0 ? -1 : 0, step_r = dr > 0 ? 1 : dr < 0 ? -1 : 0;
-                for (int f = ff + step_f, r = fr + step_r; f != ff + df || r != fr + dr; f += step_f, r += step_r) {
-                    sets.between[from][to] |= SquareSet{1} << (f * 8 + r);
-                }
-            }
-        }
-    }
-    return sets;
-}
-
-constexpr AttackSets ATTACK_SETS = build_attack_sets();
-
-// A slider attacks the square when it stands on a line of its kind through it
-// with nothing between.
-bool slider_reaches(SquareSet sliders, int index, SquareSet occupied) {
-    for (; sliders != 0; sliders &= sliders - 1) {
-        if ((ATTACK_SETS.between[index][std::countr_zero(sliders)] & occupied) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // The same answer as the walk, from the board's bit planes: the steppers are
 // one look-up each, and a slider is only followed where one stands on a line
 // through the square.
 bool square_attacked(const Position& pos, Square s) {
-    const PieceSets sets = read_piece_sets(pos);
-    const bool white = white_to_move(pos);
-    const SquareSet enemy = white ? sets.black : sets.white;
-    const int index = board_index(s);
-    const SquareSet queens = sets.of_kind(QUEEN);
-    const bool attacked =
-        (ATTACK_SETS.knight[index] & enemy & sets.of_kind(KNIGHT)) != 0 ||
-        (ATTACK_SETS.king[index] & enemy & sets.of_kind(KING)) != 0 ||
-        (ATTACK_SETS.pawn[white ? 1 : 0][index] & enemy & sets.of_kind(PAWN)) != 0 ||
-        slider_reaches(ATTACK_SETS.straight_lines[index] & enemy & (sets.of_kind(ROOK) | queens), index,
-                       sets.white | sets.black) ||
-        slider_reaches(ATTACK_SETS.diagonal_lines[index] & enemy & (sets.of_kind(BISHOP) | queens), index,
-                       sets.white | sets.black);
+    const bool attacked = attacked_by(read_piece_sets(pos), board_index(s), opponent_of(side_to_move(pos)));
     if constexpr (SELF_CHECK) {
         self_check(attacked == square_attacked_by_walk(pos, s), "square_attacked disagrees with the walk");
     }
