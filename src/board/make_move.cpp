@@ -17,13 +17,8 @@ std::uint8_t corner_right(Square s) {
     }
 }
 
-struct RookJump {
-    Square corner;
-    Square destination;
-};
+}  // namespace
 
-// Castling is the king's two-file move from e1 or e8; {NO_SQUARE, NO_SQUARE} for any
-// other king move.
 RookJump castling_rook(Square from, Square to) {
     if (from == E1 && to == G1) return {H1, F1};
     if (from == E1 && to == C1) return {A1, D1};
@@ -31,8 +26,6 @@ RookJump castling_rook(Square from, Square to) {
     if (from == E8 && to == C8) return {A8, D8};
     return {NO_SQUARE, NO_SQUARE};
 }
-
-}  // namespace
 
 void make_move(const Move& move, Position& pos) {
     const bool white = white_to_move(pos);

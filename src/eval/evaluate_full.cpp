@@ -26,7 +26,15 @@ struct SideSets {
     Square king;
 };
 
-SideSets read_side(const PieceSets& sets, const Position& pos, std::uint8_t colour) {
+// The square of the one piece of the set; a1 (0) for an empty set, which is
+// where a board without a side's king (only a hand-made one) reads that king.
+constexpr Square square_of(SquareSet set) {
+    if (set == 0) return 0;
+    const int index = std::countr_zero(set);
+    return make_square(index / 8, index % 8);
+}
+
+SideSets read_side(const PieceSets& sets, std::uint8_t colour) {
     SideSets side;
     side.pawns = sets.of(colour, PAWN);
     side.rooks = sets.of(colour, ROOK);
@@ -36,9 +44,7 @@ SideSets read_side(const PieceSets& sets, const Position& pos, std::uint8_t colo
                     PieceValues[BISHOP] * square_count(side.bishops) +
                     PieceValues[KNIGHT] * square_count(sets.of(colour, KNIGHT)) +
                     PieceValues[PAWN] * square_count(side.pawns);
-    // A board without this side's king (only a hand-made one) reads it on a1.
-    const Square king = colour == WHITE ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
-    side.king = king != NO_SQUARE && piece_on(pos, king) == (colour | KING) ? king : 0;
+    side.king = square_of(sets.of(colour, KING));
     return side;
 }
 
@@ -96,17 +102,17 @@ int pawn_bonus(const SideSets& own, const SideSets& enemy) {
 }
 
 // The first two bishops in piece-list order: with two or fewer they are the
-// whole set, in any order, since both are tested alike.
-int bishop_aim_bonus(const Position& pos, const SideSets& own, std::uint8_t colour, Square enemy_king) {
+// whole set, in any order, since both are tested alike. A third bishop needs
+// the list to tell which come first.
+int bishop_aim_bonus(const SideSets& own, Square enemy_king) {
     int bonus = 0;
-    if (square_count(own.bishops) <= 2) {
-        for (SquareSet b = own.bishops; b != 0; b &= b - 1) {
-            const int index = std::countr_zero(b);
-            bonus += bishop_aims_at(make_square(index / 8, index % 8), enemy_king) ? BISHOP_AIM_BONUS : 0;
-        }
-        return bonus;
-    }
+    for (SquareSet b = own.bishops; b != 0; b &= b - 1) bonus += bishop_aims_at(square_of(b & -b), enemy_king) ? BISHOP_AIM_BONUS : 0;
+    return bonus;
+}
+
+int listed_bishop_aim_bonus(const Position& pos, std::uint8_t colour, Square enemy_king) {
     const Square* list = colour == WHITE ? pos.white_list : pos.black_list;
+    int bonus = 0;
     int seen = 0;
     for (int slot = 0; slot < 16 && seen < 2; ++slot) {
         if (list[slot] == NO_SQUARE || piece_on(pos, list[slot]) != (colour | BISHOP)) continue;
@@ -126,18 +132,25 @@ int short_cut_bonus(const SideSets& white, const SideSets& black) {
     return 0;
 }
 
+bool has_third_bishop(const SideSets& white, const SideSets& black) {
+    return square_count(white.bishops) > 2 || square_count(black.bishops) > 2;
+}
+
 // Everything the file and rank terms, the bishops' terms and the king race
-// read, besides the two stored piece counts.
-int structural_score(const Position& pos, const SideSets& white, const SideSets& black) {
+// read, besides the two stored piece counts. The list is read only for a side
+// with a third bishop.
+int structural_score(const Position* pos, const SideSets& white, const SideSets& black) {
     const int white_bishops = square_count(white.bishops);
     const int black_bishops = square_count(black.bishops);
     const int bishop_term = white_bishops > black_bishops   ? BISHOP_COUNT_BONUS
                             : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
                                                             : 0;
-    return bishop_term + rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) +
-           bishop_aim_bonus(pos, white, WHITE, black.king) -
-           (rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) +
-            bishop_aim_bonus(pos, black, BLACK, white.king));
+    const int white_aim = white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king)
+                                            : bishop_aim_bonus(white, black.king);
+    const int black_aim = black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king)
+                                            : bishop_aim_bonus(black, white.king);
+    return bishop_term + rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) + white_aim -
+           (rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) + black_aim);
 }
 
 StructureKey structure_key(const SideSets& white, const SideSets& black) {
@@ -160,8 +173,8 @@ StructureKey structure_key(const SideSets& white, const SideSets& black) {
 
 // With a third bishop the set no longer tells which two come first in the
 // list, so such rare positions are scored every time.
-int memo_structural_score(const Position& pos, const SideSets& white, const SideSets& black) {
-    if (square_count(white.bishops) > 2 || square_count(black.bishops) > 2) return structural_score(pos, white, black);
+int memo_structural_score(const Position* pos, const SideSets& white, const SideSets& black) {
+    if (has_third_bishop(white, black)) return structural_score(pos, white, black);
     const StructureKey key = structure_key(white, black);
     StructureEntry& entry = structure_entry(key);
     if (same_key(entry.key, key)) {
@@ -175,10 +188,13 @@ int memo_structural_score(const Position& pos, const SideSets& white, const Side
     return entry.score;
 }
 
-std::int16_t score_position(const Position& pos) {
-    const PieceSets sets = read_piece_sets(pos);
-    const SideSets white = read_side(sets, pos, WHITE);
-    const SideSets black = read_side(sets, pos, BLACK);
+constexpr int side_term(bool white_to_move) { return white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS; }
+
+// The score after the mate test. pos is read only for a side with a third
+// bishop, and may be null where there is none.
+std::int16_t score_sets(const PieceSets& sets, bool white_to_move, const Position* pos) {
+    const SideSets white = read_side(sets, WHITE);
+    const SideSets black = read_side(sets, BLACK);
     std::int16_t white_score = static_cast<std::int16_t>(white.material);
     std::int16_t black_score = static_cast<std::int16_t>(black.material);
     const int white_bishops = square_count(white.bishops);
@@ -187,10 +203,10 @@ std::int16_t score_position(const Position& pos) {
     if (black_bishops > white_bishops) black_score += BISHOP_COUNT_BONUS;
     if (short_cut_applies(white_score, black_score)) {
         return static_cast<std::int16_t>(white_score - black_score + short_cut_bonus(white, black) +
-                                         side_to_move_term(pos));
+                                         side_term(white_to_move));
     }
     return static_cast<std::int16_t>(white.material - black.material + memo_structural_score(pos, white, black) +
-                                     side_to_move_term(pos));
+                                     side_term(white_to_move));
 }
 
 }  // namespace
@@ -206,9 +222,14 @@ std::int16_t evaluate_full(const Position& pos) { return evaluate_full(pos, move
 
 std::int16_t evaluate_full(const Position& pos, bool in_check) {
     if (const std::optional<std::int16_t> final_score = score_without_moves(pos, in_check)) return *final_score;
-    const std::int16_t score = score_position(pos);
+    const std::int16_t score = score_sets(read_piece_sets(pos), white_to_move(pos), &pos);
     if constexpr (SELF_CHECK) {
         self_check(score == evaluate_full_plain(pos, in_check), "evaluate_full disagrees with its plain reading");
     }
     return score;
+}
+
+std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move) {
+    if (square_count(sets.of(WHITE, BISHOP)) > 2 || square_count(sets.of(BLACK, BISHOP)) > 2) return std::nullopt;
+    return score_sets(sets, white_to_move, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "board/piece_sets.h"
 #include "board/position.h"
 #include "eval/score.h"
 
@@ -39,6 +40,12 @@ std::int16_t evaluate_full(const Position& pos);
 
 // The same for a caller that already knows whether the side to move is in check.
 std::int16_t evaluate_full(const Position& pos, bool in_check);
+
+// The score of a board, given as its bit planes, whose side to move is known to
+// have a legal move: what evaluate_full gives after its mate test. Empty when
+// a side has a third bishop, since which two come first in its list is not on
+// the board.
+std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move);
 
 // The same score read plainly, piece by piece into g_eval_scratch and file by
 // file out of it: what the checked build and the tests hold evaluate_full to.

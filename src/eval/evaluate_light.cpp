@@ -16,29 +16,6 @@ constexpr int FILE_A = 0, FILE_B = 1, FILE_C = 2, FILE_G = 6, FILE_H = 7;
 constexpr Square SHELTER_SQUARES[2][4] = {{0x10, 0x20, 0x60, 0x70}, {0x17, 0x27, 0x67, 0x77}};
 constexpr int SHELTER_BONUS = 8;
 
-// What a piece adds to its side's score on each square: its material and, for
-// pawns, knights and bishops, the square bonus, by [kind][board index]. The low
-// three bits of any byte name a kind here and every square has an entry, so no
-// look-up reads outside the table.
-using PieceSquareValues = std::array<std::array<std::int16_t, 64>, 8>;
-
-constexpr PieceSquareValues piece_square_values(const SquareTables& tables) {
-    PieceSquareValues values{};
-    for (int kind = 0; kind < 8; ++kind) {
-        for (int index = 0; index < 64; ++index) {
-            int bonus = 0;
-            if (kind == PAWN) bonus = tables.pawn[index];
-            if (kind == KNIGHT) bonus = tables.knight[index];
-            if (kind == BISHOP) bonus = tables.bishop[index];
-            values[kind][index] = static_cast<std::int16_t>(PieceValues[kind] + bonus);
-        }
-    }
-    return values;
-}
-
-constexpr PieceSquareValues PIECE_SQUARE_VALUES[2] = {piece_square_values(WHITE_SQUARE_TABLES),
-                                                      piece_square_values(BLACK_SQUARE_TABLES)};
-
 // Sets (Sign +1) or clears (Sign -1) one bit of a set.
 template <int Sign, typename Bits>
 void toggle_bit(Bits& bits, int bit) {
@@ -164,7 +141,64 @@ std::int16_t score_from_scan(const Position& pos, const LightScan& scan) {
     return static_cast<std::int16_t>(white_score - black_score + side_to_move_term(pos));
 }
 
+// The same terms read off the board's bit planes, for a caller that has the
+// planes and the sums of a board it has not built.
+constexpr bool holds(SquareSet set, int file, int rank) { return (set >> (file * 8 + rank) & 1) != 0; }
+
+struct SideView {
+    SquareSet pawns;
+    SquareSet rooks;
+    bool white;
+    int own_rank(int rank) const { return white ? rank : 7 - rank; }
+    bool pawn_at(int file, int own) const { return holds(pawns, file, white ? own : 7 - own); }
+    bool rook_at(int file, int own) const { return holds(rooks, file, white ? own : 7 - own); }
+    bool shield_pawn(int file) const { return pawn_at(file, 1) || pawn_at(file, 2); }
+    bool pawn_on_file(int file) const { return file_byte(pawns, file) != 0; }
+};
+
+int shelter_bonus(Square king, const SideView& own, const SideView& enemy) {
+    const Square* castled = SHELTER_SQUARES[own.white ? 0 : 1];
+    if (king == castled[2] || king == castled[3]) {
+        if (own.rook_at(FILE_H, 0)) return 0;
+        return SHELTER_BONUS * (enemy.pawn_on_file(FILE_H) + enemy.pawn_on_file(FILE_G) + own.shield_pawn(FILE_G) +
+                                own.shield_pawn(FILE_H));
+    }
+    if (king == castled[1] || king == castled[0]) {
+        if (own.rook_at(FILE_A, 0) || own.rook_at(FILE_B, 0)) return 0;
+        return SHELTER_BONUS * ((enemy.pawn_on_file(FILE_A) && enemy.pawn_on_file(FILE_C)) +
+                                enemy.pawn_on_file(FILE_B) + own.shield_pawn(FILE_B) +
+                                (own.pawn_at(FILE_A, 1) && own.pawn_on_file(FILE_C)));
+    }
+    return 0;
+}
+
+constexpr Square square_of(SquareSet set) {
+    if (set == 0) return 0;
+    const int index = std::countr_zero(set);
+    return make_square(index / 8, index % 8);
+}
+
 }  // namespace
+
+std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {
+    const SquareSet white_queens = sets.of(WHITE, QUEEN);
+    const SquareSet black_queens = sets.of(BLACK, QUEEN);
+    if (square_count(white_queens) > 1 || square_count(black_queens) > 1) return std::nullopt;
+    const SideView white = {sets.of(WHITE, PAWN), sets.of(WHITE, ROOK), true};
+    const SideView black = {sets.of(BLACK, PAWN), sets.of(BLACK, ROOK), false};
+    int white_score = sums[0];
+    int black_score = sums[1];
+    const int white_bishops = square_count(sets.of(WHITE, BISHOP));
+    const int black_bishops = square_count(sets.of(BLACK, BISHOP));
+    if (white_bishops > black_bishops) white_score += 13;
+    if (black_bishops > white_bishops) black_score += 13;
+    white_score += shelter_bonus(square_of(sets.of(WHITE, KING)), white, black);
+    black_score += shelter_bonus(square_of(sets.of(BLACK, KING)), black, white);
+    // A queen out on the fourth rank or beyond can be chased by every enemy piece.
+    if (white_queens != 0 && rank_of(square_of(white_queens)) >= 3) white_score -= 3 + g_black_pieces;
+    if (black_queens != 0 && 7 - rank_of(square_of(black_queens)) >= 3) black_score -= 3 + g_white_pieces;
+    return static_cast<std::int16_t>(white_score - black_score + (white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+}
 
 LightScan scan_light(const Position& pos) {
     LightScan scan = {};

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include <optional>
+
+#include "board/piece_sets.h"
 #include "board/position.h"
 
 // One side's counters of a call, all signed 8-bit.
@@ -52,3 +55,10 @@ std::int16_t evaluate_light(const Position& pos);
 // The same score, from the scan of pos, for a caller that already knows
 // whether the side to move is in check.
 std::int16_t evaluate_light(const Position& pos, const LightScan& scan, bool in_check);
+
+// The score of a board, given as its bit planes and its sums of material and
+// square bonuses (LightScan::score), whose side to move is known to have a
+// legal move: what evaluate_light gives after its mate test. Empty when a side
+// has two queens or more, since which one comes last in its list is not on
+// the board.
+std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/score.h"
 
 // A table as White sees the board: row 0 is rank 8, column 0 the a-file.
 using BoardPicture = std::array<std::array<std::int16_t, 8>, 8>;
@@ -82,3 +83,26 @@ inline constexpr SquareTables WHITE_SQUARE_TABLES = {table_from_picture(WHITE_PA
                                                      table_from_picture(WHITE_KNIGHT_PICTURE),
                                                      table_from_picture(WHITE_BISHOP_PICTURE)};
 inline constexpr SquareTables BLACK_SQUARE_TABLES = mirrored(WHITE_SQUARE_TABLES);
+
+// What a piece adds to its side's score on each square: its material and, for
+// pawns, knights and bishops, the square bonus, by [kind][board index]. The low
+// three bits of any byte name a kind here and every square has an entry, so no
+// look-up reads outside the table.
+using PieceSquareValues = std::array<std::array<std::int16_t, 64>, 8>;
+
+constexpr PieceSquareValues piece_square_values(const SquareTables& tables) {
+    PieceSquareValues values{};
+    for (int kind = 0; kind < 8; ++kind) {
+        for (int index = 0; index < 64; ++index) {
+            int bonus = 0;
+            if (kind == PAWN) bonus = tables.pawn[index];
+            if (kind == KNIGHT) bonus = tables.knight[index];
+            if (kind == BISHOP) bonus = tables.bishop[index];
+            values[kind][index] = static_cast<std::int16_t>(PieceValues[kind] + bonus);
+        }
+    }
+    return values;
+}
+
+inline constexpr PieceSquareValues PIECE_SQUARE_VALUES[2] = {piece_square_values(WHITE_SQUARE_TABLES),
+                                                      piece_square_values(BLACK_SQUARE_TABLES)};

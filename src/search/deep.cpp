@@ -1,11 +1,14 @@
 #include "search/deep.h"
 
+#include "board/attack_sets.h"
 #include "board/attacks.h"
+#include "board/leaf_planes.h"
 #include "board/make_move.h"
 #include "board/piece_sets.h"
 #include "board/self_check.h"
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
+#include "eval/piece_square_tables.h"
 #include "eval/score.h"
 #include "search/node.h"
 #include "search/ordering.h"
@@ -25,7 +28,7 @@ int occupied_slots(const Square* list) {
 // counted as losing the piece that moved, valued as it stood before the move
 // (a promoting pawn is a pawn). The attack is judged before the move, so an
 // attack that only opens behind the moving piece does not count.
-int threat_correction(const Position& leaf, int ply) {
+int threat_correction(bool white_at_leaf, int ply) {
     const int parent = ply - 1;
     const int bucket = g_deep_bucket_index[parent];
     if (bucket >= DEEP_QUIET_BUCKET) return 0;
@@ -33,7 +36,7 @@ int threat_correction(const Position& leaf, int ply) {
     const Position& before = g_ply_positions[ply - 2];
     if (!square_attacked(before, last.to)) return 0;
     const int value = PieceValues[kind_of(piece_on(before, last.from))];
-    return white_to_move(leaf) ? -value : value;
+    return white_at_leaf ? -value : value;
 }
 
 bool crowded(const LightScan& scan) { return scan.pieces[0] + scan.pieces[1] > FULL_EVAL_MAX_PIECES; }
@@ -42,7 +45,7 @@ bool crowded(const LightScan& scan) { return scan.pieces[0] + scan.pieces[1] > F
 // check, both of which the parent works out from the move that led here more
 // cheaply than the leaf could from the board.
 std::int16_t evaluate_leaf(const Position& leaf, int ply, const LightScan& scan, bool in_check) {
-    const int correction = threat_correction(leaf, ply);
+    const int correction = threat_correction(white_to_move(leaf), ply);
     g_white_pieces = scan.pieces[0];
     g_black_pieces = scan.pieces[1];
     const std::int16_t e = crowded(scan) ? evaluate_light(leaf, scan, in_check) : evaluate_full(leaf, in_check);
@@ -65,18 +68,125 @@ LightScan leaf_scan(const LightScan& parent_scan, const Position& pos, const Mov
     return counts;
 }
 
-// What a leaf's parent hands down: the whole scan on a crowded board, whose
-// leaves take the light evaluation from it, else only the piece counts.
-LightScan parent_scan(const Position& pos) {
-    const PieceSets sets = read_piece_sets(pos);
-    LightScan counts = {};
-    counts.pieces[0] = static_cast<std::int8_t>(square_count(sets.white));
-    counts.pieces[1] = static_cast<std::int8_t>(square_count(sets.black));
+// What a leaf's parent hands down: its bit planes, its kings, and the whole
+// scan on a crowded board, whose leaves take the light evaluation from it,
+// else only the piece counts.
+struct LeafParent {
+    PieceSets sets;
+    LightScan scan;
+    Square kings[2];  // White's, Black's
+};
+
+LeafParent leaf_parent(const Position& pos) {
+    LeafParent parent;
+    parent.sets = read_piece_sets(pos);
+    parent.scan = {};
+    parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
+    parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     if constexpr (SELF_CHECK) {
-        self_check(counts.pieces[0] == occupied_slots(pos.white_list) && counts.pieces[1] == occupied_slots(pos.black_list),
+        self_check(parent.scan.pieces[0] == occupied_slots(pos.white_list) &&
+                       parent.scan.pieces[1] == occupied_slots(pos.black_list),
                    "the board and the piece lists count different pieces");
     }
-    return crowded(counts) ? scan_light(pos) : counts;
+    if (crowded(parent.scan)) parent.scan = scan_light(pos);
+    parent.kings[0] = pos.white_list[pos.white_king_slot];
+    parent.kings[1] = pos.black_list[pos.black_king_slot];
+    return parent;
+}
+
+// The material and square sums of the leaf: the parent's, less the piece that
+// left its square and the piece taken, plus the piece that arrived (a
+// promoting pawn arrives as its new piece), with a castling rook moved too.
+void move_sums(std::int16_t sums[2], const Position& pos, const Move& move, const PieceSets& leaf) {
+    const int own = white_to_move(pos) ? 0 : 1;
+    const int index_from = board_index(move.from);
+    const int index_to = board_index(move.to);
+    const auto kind_at = [&](int index) {
+        int kind = 0;
+        for (int k = 0; k < 3; ++k) kind |= static_cast<int>(leaf.kind_bit[k] >> index & 1) << k;
+        return kind;
+    };
+    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][kind_of(piece_on(pos, move.from))][index_from] +
+                                          PIECE_SQUARE_VALUES[own][kind_at(index_to)][index_to]);
+    if (move.captured_slot != NO_CAPTURE) {
+        const Square taken = (own == 0 ? pos.black_list : pos.white_list)[move.captured_slot];
+        if (taken != NO_SQUARE) {
+            const int index = board_index(taken);
+            sums[1 - own] = static_cast<std::int16_t>(sums[1 - own] - PIECE_SQUARE_VALUES[1 - own][kind_of(piece_on(pos, taken))][index]);
+        }
+    }
+    if (kind_of(piece_on(pos, move.from)) != KING) return;
+    const RookJump jump = castling_rook(move.from, move.to);
+    const Piece piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
+    if (piece == 0 || colour_of(piece) != side_to_move(pos)) return;
+    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][kind_of(piece)][board_index(jump.corner)] +
+                                          PIECE_SQUARE_VALUES[own][kind_of(piece)][board_index(jump.destination)]);
+}
+
+// The leaf after move scored from its parent's planes, without building it:
+// empty where the planes cannot tell (the side to move is in check or has no
+// move in sight, or a list order matters), and the leaf must be made.
+std::optional<std::int16_t> leaf_from_parent(const Position& pos, const LeafParent& parent, const Move& move, int ply) {
+    const bool white_at_leaf = !white_to_move(pos);
+    const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
+    const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
+    const PieceSets leaf = sets_after_move(parent.sets, pos, move);
+    if (attacked_by(leaf, board_index(leaf_king), side_to_move(pos))) return std::nullopt;
+    if (!has_quick_legal_move(leaf, leaf_side, leaf_king)) return std::nullopt;
+    LightScan counts = parent.scan;
+    const int opponent = white_at_leaf ? 0 : 1;
+    const Square* opponent_list = opponent == 1 ? pos.black_list : pos.white_list;
+    if (move.captured_slot != NO_CAPTURE && opponent_list[move.captured_slot] != NO_SQUARE) --counts.pieces[opponent];
+    g_white_pieces = counts.pieces[0];
+    g_black_pieces = counts.pieces[1];
+    std::optional<std::int16_t> e;
+    if (crowded(counts)) {
+        move_sums(counts.score, pos, move, leaf);
+        e = evaluate_light_sets(leaf, counts.score, white_at_leaf);
+    } else {
+        e = evaluate_full_sets(leaf, white_at_leaf);
+    }
+    if (!e) return std::nullopt;
+    if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return e;
+    return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply));
+}
+
+// The leaf made on the parent's working copy and evaluated from its board.
+std::int16_t made_leaf(const Position& pos, const LightScan& scan, const Move& move, Position& work, int ply) {
+    make_move(move, work);
+    const std::int16_t s = evaluate_leaf(work, ply, leaf_scan(scan, pos, move, work), gives_check(pos, move, work));
+    work = pos;
+    return s;
+}
+
+std::int16_t score_leaf(const Position& pos, const LeafParent& parent, const Move& move, Position& work, int ply) {
+    const std::optional<std::int16_t> quick = leaf_from_parent(pos, parent, move, ply);
+    if (!quick) return made_leaf(pos, parent.scan, move, work, ply);
+    if constexpr (SELF_CHECK) {
+        self_check(*quick == made_leaf(pos, parent.scan, move, work, ply), "a leaf scored from its parent differs from the made leaf");
+    }
+    return *quick;
+}
+
+// The moves of a node whose children are leaves: each scored from the
+// parent's planes where that can be done.
+std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    const bool white = white_to_move(*pos);
+    Position& work = g_ply_positions[ply];
+    const LeafParent parent = leaf_parent(*pos);
+    for (int b = 0; b < DEEP_BUCKETS; ++b) {
+        MoveList& bucket = g_deep_buckets[ply][b];
+        if (bucket.count == 0) continue;
+        g_deep_bucket_index[ply] = b;
+        for (int m = 0; m < bucket.count; ++m) {
+            g_deep_move_index[ply] = m;
+            ++g_search_nodes;
+            const std::int16_t s = score_leaf(*pos, parent, bucket.entries[m], work, ply + 1);
+            bucket.entries[m].score = s;
+            if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
+        }
+    }
+    return node_final_score(white, alpha, beta);
 }
 
 }  // namespace
@@ -91,10 +201,9 @@ void count_pieces(const Position& pos) {
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
     if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves_deep)) return *no_move;
+    if (ply + 1 >= g_search_depth) return search_leaf_parent(pos, ply, alpha, beta);
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
-    const bool leaves_next = ply + 1 >= g_search_depth;
-    const LightScan scan = leaves_next ? parent_scan(*pos) : LightScan{};
     for (int b = 0; b < DEEP_BUCKETS; ++b) {
         MoveList& bucket = g_deep_buckets[ply][b];
         if (bucket.count == 0) continue;
@@ -103,10 +212,7 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
             g_deep_move_index[ply] = m;
             make_move(bucket.entries[m], work);
             ++g_search_nodes;
-            const Move& move = bucket.entries[m];
-            const std::int16_t s = leaves_next ? evaluate_leaf(work, ply + 1, leaf_scan(scan, *pos, move, work),
-                                                               gives_check(*pos, move, work))
-                                               : search_deep(&work, ply + 1, alpha, beta);
+            const std::int16_t s = search_deep(&work, ply + 1, alpha, beta);
             bucket.entries[m].score = s;
             if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
             work = *pos;

@@ -1,0 +1,99 @@
+#include "board/leaf_planes.h"
+
+#include <bit>
+
+#include "board/attack_sets.h"
+#include "board/make_move.h"
+
+namespace {
+
+constexpr SquareSet bit_of(Square s) { return SquareSet{1} << board_index(s); }
+
+void lift(PieceSets& sets, Square s) {
+    const SquareSet keep = ~bit_of(s);
+    sets.white &= keep;
+    sets.black &= keep;
+    for (SquareSet& plane : sets.kind_bit) plane &= keep;
+}
+
+void put(PieceSets& sets, Square s, Piece piece) {
+    const SquareSet bit = bit_of(s);
+    if ((piece & WHITE) != 0) sets.white |= bit;
+    if ((piece & BLACK) != 0) sets.black |= bit;
+    for (int k = 0; k < 3; ++k) {
+        if ((piece >> k & 1) != 0) sets.kind_bit[k] |= bit;
+    }
+}
+
+// Whether a pawn of the set can push one square or take an enemy piece. Up
+// the board is up a file's byte, and a file is eight bits away.
+constexpr SquareSet NOT_RANK_1 = 0xFEFEFEFEFEFEFEFE;
+constexpr SquareSet NOT_RANK_8 = 0x7F7F7F7F7F7F7F7F;
+
+bool any_pawn_step(SquareSet pawns, bool white, SquareSet own, SquareSet enemy) {
+    const SquareSet empty = ~(own | enemy);
+    if (white) return ((((pawns << 1) & empty) | (((pawns << 9) | (pawns >> 7)) & enemy)) & NOT_RANK_1) != 0;
+    return ((((pawns >> 1) & empty) | (((pawns >> 9) | (pawns << 7)) & enemy)) & NOT_RANK_8) != 0;
+}
+
+// Whether any piece of the set has a step (within steps) onto a square outside own.
+// Whether any piece of the set has a step within steps (or, for a slider,
+// a first step along lines) onto a square outside own.
+bool any_step(SquareSet pieces, const SquareSet (&steps)[64], const SquareSet (&lines)[64], SquareSet own) {
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int index = std::countr_zero(pieces);
+        if ((steps[index] & lines[index] & ~own) != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
+    PieceSets after = sets;
+    const bool white = white_to_move(pos);
+    Piece moving = piece_on(pos, move.from);
+    if (move.captured_slot != NO_CAPTURE) {
+        // En passant takes a pawn that is not on the destination square.
+        const Square taken = (white ? pos.black_list : pos.white_list)[move.captured_slot];
+        if (taken != NO_SQUARE) lift(after, taken);
+    }
+    // The new piece takes the colour of the rank it reaches.
+    if (kind_of(moving) == PAWN && rank_of(move.to) == 0) moving = BLACK | move.promotion;
+    if (kind_of(moving) == PAWN && rank_of(move.to) == 7) moving = WHITE | move.promotion;
+    lift(after, move.from);
+    lift(after, move.to);
+    put(after, move.to, moving);
+    if (kind_of(moving) == KING) {
+        // Castling moves whatever of the mover's stands on the rook's corner, as
+        // make_move does with the list slot holding it.
+        const RookJump jump = castling_rook(move.from, move.to);
+        const Piece corner_piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
+        if (corner_piece != 0 && colour_of(corner_piece) == side_to_move(pos)) {
+            lift(after, jump.corner);
+            put(after, jump.destination, corner_piece);
+        }
+    }
+    return after;
+}
+
+bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king) {
+    const bool white = colour == WHITE;
+    const SquareSet own = white ? sets.white : sets.black;
+    const SquareSet enemy = white ? sets.black : sets.white;
+    const int king_index = board_index(king);
+    const SquareSet loose =
+        own & ~(ATTACK_SETS.straight_lines[king_index] | ATTACK_SETS.diagonal_lines[king_index] | bit_of(king));
+    const SquareSet queens = sets.of_kind(QUEEN);
+    if (any_pawn_step(loose & sets.of_kind(PAWN), white, own, enemy) ||
+        any_step(loose & sets.of_kind(KNIGHT), ATTACK_SETS.knight, ATTACK_SETS.knight, own) ||
+        any_step(loose & (sets.of_kind(ROOK) | queens), ATTACK_SETS.king, ATTACK_SETS.straight_lines, own) ||
+        any_step(loose & (sets.of_kind(BISHOP) | queens), ATTACK_SETS.king, ATTACK_SETS.diagonal_lines, own)) {
+        return true;
+    }
+    const std::uint8_t attacker = white ? BLACK : WHITE;
+    for (SquareSet steps = ATTACK_SETS.king[king_index] & ~own; steps != 0; steps &= steps - 1) {
+        if (!attacked_by(sets, std::countr_zero(steps), attacker)) return true;
+    }
+    return false;
+}
