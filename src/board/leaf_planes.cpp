@@ -9,8 +9,8 @@ namespace {
 
 constexpr SquareSet bit_of(Square s) { return SquareSet{1} << board_index(s); }
 
-void lift(PieceSets& sets, Square s) {
-    const SquareSet keep = ~bit_of(s);
+void lift(PieceSets& sets, SquareSet squares) {
+    const SquareSet keep = ~squares;
     sets.white &= keep;
     sets.black &= keep;
     for (SquareSet& plane : sets.kind_bit) plane &= keep;
@@ -18,11 +18,9 @@ void lift(PieceSets& sets, Square s) {
 
 void put(PieceSets& sets, Square s, Piece piece) {
     const SquareSet bit = bit_of(s);
-    if ((piece & WHITE) != 0) sets.white |= bit;
-    if ((piece & BLACK) != 0) sets.black |= bit;
-    for (int k = 0; k < 3; ++k) {
-        if ((piece >> k & 1) != 0) sets.kind_bit[k] |= bit;
-    }
+    sets.white |= (piece & WHITE) != 0 ? bit : 0;
+    sets.black |= (piece & BLACK) != 0 ? bit : 0;
+    for (int k = 0; k < 3; ++k) sets.kind_bit[k] |= (piece >> k & 1) != 0 ? bit : 0;
 }
 
 // Whether a pawn of the set can push one square or take an enemy piece. Up
@@ -53,16 +51,16 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
     PieceSets after = sets;
     const bool white = white_to_move(pos);
     Piece moving = piece_on(pos, move.from);
+    SquareSet emptied = bit_of(move.from) | bit_of(move.to);
     if (move.captured_slot != NO_CAPTURE) {
         // En passant takes a pawn that is not on the destination square.
         const Square taken = (white ? pos.black_list : pos.white_list)[move.captured_slot];
-        if (taken != NO_SQUARE) lift(after, taken);
+        if (taken != NO_SQUARE) emptied |= bit_of(taken);
     }
     // The new piece takes the colour of the rank it reaches.
     if (kind_of(moving) == PAWN && rank_of(move.to) == 0) moving = BLACK | move.promotion;
     if (kind_of(moving) == PAWN && rank_of(move.to) == 7) moving = WHITE | move.promotion;
-    lift(after, move.from);
-    lift(after, move.to);
+    lift(after, emptied);
     put(after, move.to, moving);
     if (kind_of(moving) == KING) {
         // Castling moves whatever of the mover's stands on the rook's corner, as
@@ -70,7 +68,7 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
         const RookJump jump = castling_rook(move.from, move.to);
         const Piece corner_piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
         if (corner_piece != 0 && colour_of(corner_piece) == side_to_move(pos)) {
-            lift(after, jump.corner);
+            lift(after, bit_of(jump.corner));
             put(after, jump.destination, corner_piece);
         }
     }

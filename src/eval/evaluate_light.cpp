@@ -200,6 +200,21 @@ std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std
     return static_cast<std::int16_t>(white_score - black_score + (white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
+void light_sums(const PieceSets& sets, std::int16_t sums[2]) {
+    for (int side = 0; side < 2; ++side) {
+        const std::uint8_t colour = side == 0 ? WHITE : BLACK;
+        // Queens and rooks have no square bonus: only their material counts.
+        int sum = PieceValues[QUEEN] * square_count(sets.of(colour, QUEEN)) +
+                  PieceValues[ROOK] * square_count(sets.of(colour, ROOK));
+        for (const int kind : {BISHOP, KNIGHT, PAWN}) {
+            for (SquareSet pieces = sets.of(colour, kind); pieces != 0; pieces &= pieces - 1) {
+                sum += PIECE_SQUARE_VALUES[side][kind][std::countr_zero(pieces)];
+            }
+        }
+        sums[side] = static_cast<std::int16_t>(sum);
+    }
+}
+
 LightScan scan_light(const Position& pos) {
     LightScan scan = {};
     for (int side = 0; side < 2; ++side) {

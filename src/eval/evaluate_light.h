@@ -40,6 +40,9 @@ struct LightScan {
     std::uint64_t pawns[2];        // bit board_index(s) for a pawn on s
 };
 
+// The material and square sums of a board (LightScan::score), from its planes.
+void light_sums(const PieceSets& sets, std::int16_t sums[2]);
+
 // The scan of pos from its piece lists.
 LightScan scan_light(const Position& pos);
 

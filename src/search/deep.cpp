@@ -73,7 +73,8 @@ LightScan leaf_scan(const LightScan& parent_scan, const Position& pos, const Mov
 // else only the piece counts.
 struct LeafParent {
     PieceSets sets;
-    LightScan scan;
+    LightScan scan;   // the counts, with the sums on a crowded board; whole once scan_taken
+    bool scan_taken;  // made leaves below a crowded board need the whole scan
     Square kings[2];  // White's, Black's
 };
 
@@ -81,17 +82,29 @@ LeafParent leaf_parent(const Position& pos) {
     LeafParent parent;
     parent.sets = read_piece_sets(pos);
     parent.scan = {};
+    parent.scan_taken = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
+    if (crowded(parent.scan)) light_sums(parent.sets, parent.scan.score);
     if constexpr (SELF_CHECK) {
-        self_check(parent.scan.pieces[0] == occupied_slots(pos.white_list) &&
-                       parent.scan.pieces[1] == occupied_slots(pos.black_list),
+        const LightScan full = scan_light(pos);
+        self_check(parent.scan.pieces[0] == full.pieces[0] && parent.scan.pieces[1] == full.pieces[1],
                    "the board and the piece lists count different pieces");
+        self_check(!crowded(full) || (parent.scan.score[0] == full.score[0] && parent.scan.score[1] == full.score[1]),
+                   "the planes' sums differ from the scan of the lists");
     }
-    if (crowded(parent.scan)) parent.scan = scan_light(pos);
     parent.kings[0] = pos.white_list[pos.white_king_slot];
     parent.kings[1] = pos.black_list[pos.black_king_slot];
     return parent;
+}
+
+// The scan a made leaf is evaluated from starts at the parent's whole scan.
+const LightScan& whole_scan(LeafParent& parent, const Position& pos) {
+    if (crowded(parent.scan) && !parent.scan_taken) {
+        parent.scan = scan_light(pos);
+        parent.scan_taken = true;
+    }
+    return parent.scan;
 }
 
 // The material and square sums of the leaf: the parent's, less the piece that
@@ -159,11 +172,12 @@ std::int16_t made_leaf(const Position& pos, const LightScan& scan, const Move& m
     return s;
 }
 
-std::int16_t score_leaf(const Position& pos, const LeafParent& parent, const Move& move, Position& work, int ply) {
+std::int16_t score_leaf(const Position& pos, LeafParent& parent, const Move& move, Position& work, int ply) {
     const std::optional<std::int16_t> quick = leaf_from_parent(pos, parent, move, ply);
-    if (!quick) return made_leaf(pos, parent.scan, move, work, ply);
+    if (!quick) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
     if constexpr (SELF_CHECK) {
-        self_check(*quick == made_leaf(pos, parent.scan, move, work, ply), "a leaf scored from its parent differs from the made leaf");
+        self_check(*quick == made_leaf(pos, whole_scan(parent, pos), move, work, ply),
+                   "a leaf scored from its parent differs from the made leaf");
     }
     return *quick;
 }
@@ -173,7 +187,7 @@ std::int16_t score_leaf(const Position& pos, const LeafParent& parent, const Mov
 std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
-    const LeafParent parent = leaf_parent(*pos);
+    LeafParent parent = leaf_parent(*pos);
     for (int b = 0; b < DEEP_BUCKETS; ++b) {
         MoveList& bucket = g_deep_buckets[ply][b];
         if (bucket.count == 0) continue;
