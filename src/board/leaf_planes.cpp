@@ -9,18 +9,12 @@ namespace {
 
 constexpr SquareSet bit_of(Square s) { return SquareSet{1} << board_index(s); }
 
-void lift(PieceSets& sets, SquareSet squares) {
-    const SquareSet keep = ~squares;
-    sets.white &= keep;
-    sets.black &= keep;
-    for (SquareSet& plane : sets.kind_bit) plane &= keep;
-}
-
-void put(PieceSets& sets, Square s, Piece piece) {
+// Takes the piece off its square, or puts it there; the board's byte says
+// which sets it belongs to.
+void toggle(PieceSets& sets, Square s, Piece piece) {
     const SquareSet bit = bit_of(s);
-    sets.white |= (piece & WHITE) != 0 ? bit : 0;
-    sets.black |= (piece & BLACK) != 0 ? bit : 0;
-    for (int k = 0; k < 3; ++k) sets.kind_bit[k] |= (piece >> k & 1) != 0 ? bit : 0;
+    (colour_of(piece) == WHITE ? sets.white : sets.black) ^= bit;
+    sets.kind[kind_of(piece)] ^= bit;
 }
 
 // Whether a pawn of the set can push one square or take an enemy piece. Up
@@ -49,27 +43,27 @@ bool any_step(SquareSet pieces, const SquareSet (&steps)[64], const SquareSet (&
 
 PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
     PieceSets after = sets;
-    const bool white = white_to_move(pos);
-    Piece moving = piece_on(pos, move.from);
-    SquareSet emptied = bit_of(move.from) | bit_of(move.to);
+    const Piece moving = piece_on(pos, move.from);
     if (move.captured_slot != NO_CAPTURE) {
         // En passant takes a pawn that is not on the destination square.
-        const Square taken = (white ? pos.black_list : pos.white_list)[move.captured_slot];
-        if (taken != NO_SQUARE) emptied |= bit_of(taken);
+        const Square taken = (white_to_move(pos) ? pos.black_list : pos.white_list)[move.captured_slot];
+        if (taken != NO_SQUARE) toggle(after, taken, piece_on(pos, taken));
     }
-    // The new piece takes the colour of the rank it reaches.
-    if (kind_of(moving) == PAWN && rank_of(move.to) == 0) moving = BLACK | move.promotion;
-    if (kind_of(moving) == PAWN && rank_of(move.to) == 7) moving = WHITE | move.promotion;
-    lift(after, emptied);
-    put(after, move.to, moving);
+    // A pawn reaching the last rank arrives as its promotion piece, of the
+    // colour of that rank.
+    Piece arriving = moving;
+    if (kind_of(moving) == PAWN && rank_of(move.to) == 0) arriving = BLACK | move.promotion;
+    if (kind_of(moving) == PAWN && rank_of(move.to) == 7) arriving = WHITE | move.promotion;
+    toggle(after, move.from, moving);
+    toggle(after, move.to, arriving);
     if (kind_of(moving) == KING) {
         // Castling moves whatever of the mover's stands on the rook's corner, as
         // make_move does with the list slot holding it.
         const RookJump jump = castling_rook(move.from, move.to);
         const Piece corner_piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
         if (corner_piece != 0 && colour_of(corner_piece) == side_to_move(pos)) {
-            lift(after, bit_of(jump.corner));
-            put(after, jump.destination, corner_piece);
+            toggle(after, jump.corner, corner_piece);
+            toggle(after, jump.destination, corner_piece);
         }
     }
     return after;

@@ -15,20 +15,29 @@
 
 using SquareSet = std::uint64_t;
 
-// The board as bit planes: one set per bit of the Piece byte that carries
-// meaning, from which the set of any piece of any colour is a few operations.
+// The board as square sets: each colour's squares, and each kind's squares
+// of both colours, by PieceKind (entries 0 and 7 always empty).
 struct PieceSets {
     SquareSet white;
     SquareSet black;
-    SquareSet kind_bit[3];  // kind_bit[k]: squares whose piece kind has bit k set
+    SquareSet kind[8];
 
-    SquareSet of_kind(int kind) const {
-        SquareSet set = white | black;
-        for (int k = 0; k < 3; ++k) set &= (kind >> k & 1) != 0 ? kind_bit[k] : ~kind_bit[k];
-        return set;
-    }
-    SquareSet of(std::uint8_t colour, int kind) const { return (colour == WHITE ? white : black) & of_kind(kind); }
+    SquareSet of_kind(int k) const { return kind[k]; }
+    SquareSet of(std::uint8_t colour, int k) const { return (colour == WHITE ? white : black) & kind[k]; }
 };
+
+// The kind sets from the three planes of the kind bits: a kind is the squares
+// whose three bits spell it, among the occupied ones.
+inline void set_kinds(PieceSets& sets, const SquareSet (&kind_bit)[3]) {
+    const SquareSet occupied = sets.white | sets.black;
+    sets.kind[NO_KIND] = 0;
+    sets.kind[7] = 0;
+    for (int k = KING; k <= PAWN; ++k) {
+        SquareSet set = occupied;
+        for (int b = 0; b < 3; ++b) set &= (k >> b & 1) != 0 ? kind_bit[b] : ~kind_bit[b];
+        sets.kind[k] = set;
+    }
+}
 
 namespace piece_sets_detail {
 
@@ -54,18 +63,24 @@ inline PieceSets read_piece_sets(const Position& pos) {
     using piece_sets_detail::plane;
     __m128i quarters[4];
     for (int i = 0; i < 4; ++i) quarters[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.board + 16 * i));
-    return {plane<4>(quarters), plane<5>(quarters), {plane<0>(quarters), plane<1>(quarters), plane<2>(quarters)}};
+    PieceSets sets;
+    sets.white = plane<4>(quarters);
+    sets.black = plane<5>(quarters);
+    set_kinds(sets, {plane<0>(quarters), plane<1>(quarters), plane<2>(quarters)});
+    return sets;
 #else
     PieceSets sets = {};
+    SquareSet kind_bit[3] = {};
     for (int i = 0; i < 64; ++i) {
         const SquareSet bit = SquareSet{1} << i;
         const Piece p = pos.board[i];
         if (p & WHITE) sets.white |= bit;
         if (p & BLACK) sets.black |= bit;
         for (int k = 0; k < 3; ++k) {
-            if (p >> k & 1) sets.kind_bit[k] |= bit;
+            if (p >> k & 1) kind_bit[k] |= bit;
         }
     }
+    set_kinds(sets, kind_bit);
     return sets;
 #endif
 }

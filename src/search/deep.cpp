@@ -28,14 +28,15 @@ int occupied_slots(const Square* list) {
 // counted as losing the piece that moved, valued as it stood before the move
 // (a promoting pawn is a pawn). The attack is judged before the move, so an
 // attack that only opens behind the moving piece does not count.
-int threat_correction(bool white_at_leaf, int ply) {
+// attacked(s) tells whether the opponent of the mover attacks s before the move.
+template <typename Attacked>
+int threat_correction(bool white_at_leaf, int ply, Attacked attacked) {
     const int parent = ply - 1;
     const int bucket = g_deep_bucket_index[parent];
     if (bucket >= DEEP_QUIET_BUCKET) return 0;
     const Move& last = g_deep_buckets[parent][bucket].entries[g_deep_move_index[parent]];
-    const Position& before = g_ply_positions[ply - 2];
-    if (!square_attacked(before, last.to)) return 0;
-    const int value = PieceValues[kind_of(piece_on(before, last.from))];
+    if (!attacked(last.to)) return 0;
+    const int value = PieceValues[kind_of(piece_on(g_ply_positions[ply - 2], last.from))];
     return white_at_leaf ? -value : value;
 }
 
@@ -45,7 +46,9 @@ bool crowded(const LightScan& scan) { return scan.pieces[0] + scan.pieces[1] > F
 // check, both of which the parent works out from the move that led here more
 // cheaply than the leaf could from the board.
 std::int16_t evaluate_leaf(const Position& leaf, int ply, const LightScan& scan, bool in_check) {
-    const int correction = threat_correction(white_to_move(leaf), ply);
+    const Position& before = g_ply_positions[ply - 2];
+    const int correction =
+        threat_correction(white_to_move(leaf), ply, [&](Square s) { return square_attacked(before, s); });
     g_white_pieces = scan.pieces[0];
     g_black_pieces = scan.pieces[1];
     const std::int16_t e = crowded(scan) ? evaluate_light(leaf, scan, in_check) : evaluate_full(leaf, in_check);
@@ -110,17 +113,15 @@ const LightScan& whole_scan(LeafParent& parent, const Position& pos) {
 // The material and square sums of the leaf: the parent's, less the piece that
 // left its square and the piece taken, plus the piece that arrived (a
 // promoting pawn arrives as its new piece), with a castling rook moved too.
-void move_sums(std::int16_t sums[2], const Position& pos, const Move& move, const PieceSets& leaf) {
+void move_sums(std::int16_t sums[2], const Position& pos, const Move& move) {
     const int own = white_to_move(pos) ? 0 : 1;
     const int index_from = board_index(move.from);
     const int index_to = board_index(move.to);
-    const auto kind_at = [&](int index) {
-        int kind = 0;
-        for (int k = 0; k < 3; ++k) kind |= static_cast<int>(leaf.kind_bit[k] >> index & 1) << k;
-        return kind;
-    };
-    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][kind_of(piece_on(pos, move.from))][index_from] +
-                                          PIECE_SQUARE_VALUES[own][kind_at(index_to)][index_to]);
+    // A pawn reaching the last rank arrives as its promotion piece.
+    const int moving = kind_of(piece_on(pos, move.from));
+    const int arriving = moving == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7) ? move.promotion : moving;
+    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][moving][index_from] +
+                                          PIECE_SQUARE_VALUES[own][arriving][index_to]);
     if (move.captured_slot != NO_CAPTURE) {
         const Square taken = (own == 0 ? pos.black_list : pos.white_list)[move.captured_slot];
         if (taken != NO_SQUARE) {
@@ -154,14 +155,17 @@ std::optional<std::int16_t> leaf_from_parent(const Position& pos, const LeafPare
     g_black_pieces = counts.pieces[1];
     std::optional<std::int16_t> e;
     if (crowded(counts)) {
-        move_sums(counts.score, pos, move, leaf);
+        move_sums(counts.score, pos, move);
         e = evaluate_light_sets(leaf, counts.score, white_at_leaf);
     } else {
         e = evaluate_full_sets(leaf, white_at_leaf);
     }
     if (!e) return std::nullopt;
     if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return e;
-    return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply));
+    const std::uint8_t defender = white_at_leaf ? WHITE : BLACK;
+    return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply, [&](Square s) {
+                                         return attacked_by(parent.sets, board_index(s), defender);
+                                     }));
 }
 
 // The leaf made on the parent's working copy and evaluated from its board.
