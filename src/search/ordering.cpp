@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "board/attacks.h"
+#include "board/attack_sets.h"
+#include "board/leaf_planes.h"
 #include "board/make_move.h"
 #include "eval/evaluate_full.h"
 #include "search/node.h"
@@ -57,6 +58,28 @@ struct ThreatRecord {
     bool own_queen_attacked;
 };
 
+// The node's sets, from which every attack question of the ordering is asked:
+// the moves are classified without being made.
+struct NodeSets {
+    PieceSets sets;
+    std::uint8_t mover;
+    Square enemy_king;
+    bool enemy_attacks(Square s) const { return attacked_by(sets, board_index(s), opponent_of(mover)); }
+};
+
+NodeSets node_sets(const Position& pos) {
+    const bool white = white_to_move(pos);
+    return {read_piece_sets(pos), side_to_move(pos),
+            white ? pos.black_list[pos.black_king_slot] : pos.white_list[pos.white_king_slot]};
+}
+
+// The sets after one move of the node's mover.
+struct MoveSets {
+    PieceSets sets;
+    std::uint8_t mover;
+    bool mover_attacks(Square s) const { return attacked_by(sets, board_index(s), mover); }
+};
+
 const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
 const Square* enemy_list(const Position& pos) { return white_to_move(pos) ? pos.black_list : pos.white_list; }
 
@@ -75,21 +98,21 @@ void record_enemy_piece(const Position& pos, Square s, ThreatRecord& threats) {
 
 // Only the last rook and the last queen of the list decide whether "the" rook
 // or queen is attacked; a rook found attacked earlier keeps its square.
-void record_own_piece(const Position& pos, Square s, ThreatRecord& threats) {
+void record_own_piece(const Position& pos, const NodeSets& node, Square s, ThreatRecord& threats) {
     const int kind = kind_of(piece_on(pos, s));
     if (is_minor(kind)) {
-        if (threats.attacked_minor_count < MAX_RECORDED_MINORS && square_attacked(pos, s)) {
+        if (threats.attacked_minor_count < MAX_RECORDED_MINORS && node.enemy_attacks(s)) {
             threats.attacked_minors[threats.attacked_minor_count++] = s;
         }
     } else if (kind == ROOK) {
-        threats.own_rook_attacked = square_attacked(pos, s);
+        threats.own_rook_attacked = node.enemy_attacks(s);
         if (threats.own_rook_attacked) threats.attacked_rook = s;
     } else if (kind == QUEEN) {
-        threats.own_queen_attacked = square_attacked(pos, s);
+        threats.own_queen_attacked = node.enemy_attacks(s);
     }
 }
 
-ThreatRecord build_threat_record(const Position& pos) {
+ThreatRecord build_threat_record(const Position& pos, const NodeSets& node) {
     ThreatRecord threats{};
     threats.enemy_queen = NO_SQUARE;
     threats.attacked_rook = NO_SQUARE;
@@ -97,7 +120,7 @@ ThreatRecord build_threat_record(const Position& pos) {
     const Square* own = own_list(pos);
     for (int k = 0; k < 16; ++k) {
         if (enemy[k] != NO_SQUARE) record_enemy_piece(pos, enemy[k], threats);
-        if (own[k] != NO_SQUARE) record_own_piece(pos, own[k], threats);
+        if (own[k] != NO_SQUARE) record_own_piece(pos, node, own[k], threats);
     }
     return threats;
 }
@@ -110,22 +133,21 @@ int victim_kind(const Position& pos, const Move& move) {
 
 int capture_bucket(int attacker, int victim) { return CAPTURE_BUCKET[attacker * 7 + victim]; }
 
-bool any_attacked(const Position& after, const Square* squares, int count) {
+bool any_attacked(const MoveSets& after, const Square* squares, int count) {
     for (int i = 0; i < count; ++i) {
-        if (square_attacked(after, squares[i])) return true;
+        if (after.mover_attacks(squares[i])) return true;
     }
     return false;
 }
 
-// Quiet moves once check, promotion and capture have been ruled out. In
-// `after` the enemy is to move, so square_attacked there asks what the mover
-// attacks once the move is made.
-int quiet_bucket(const Position& pos, const ThreatRecord& threats, Move& move, int attacker, bool at_root) {
-    const Position& after = g_order_position;
-    if (threats.enemy_queen != NO_SQUARE && square_attacked(after, threats.enemy_queen)) return QUEEN_THREAT_BUCKET;
-    if (threats.own_queen_attacked && attacker == QUEEN && !square_attacked(pos, move.to)) return QUEEN_ESCAPE_BUCKET;
+// Quiet moves once check, promotion and capture have been ruled out, judged
+// by what the mover attacks once the move is made.
+int quiet_bucket(const Position& pos, const NodeSets& node, const MoveSets& after, const ThreatRecord& threats,
+                 Move& move, int attacker, bool at_root) {
+    if (threats.enemy_queen != NO_SQUARE && after.mover_attacks(threats.enemy_queen)) return QUEEN_THREAT_BUCKET;
+    if (threats.own_queen_attacked && attacker == QUEEN && !node.enemy_attacks(move.to)) return QUEEN_ESCAPE_BUCKET;
     if (any_attacked(after, threats.enemy_rooks, threats.enemy_rook_count)) return ROOK_THREAT_BUCKET;
-    if (threats.own_rook_attacked && move.from == threats.attacked_rook && !square_attacked(pos, move.to)) {
+    if (threats.own_rook_attacked && move.from == threats.attacked_rook && !node.enemy_attacks(move.to)) {
         return ROOK_ESCAPE_BUCKET;
     }
     if (threats.enemy_minor_count > 0) {
@@ -135,24 +157,27 @@ int quiet_bucket(const Position& pos, const ThreatRecord& threats, Move& move, i
     if (threats.attacked_minor_count == 0) {
         // Nothing to threaten and nothing to save: at the root the static
         // value after the move is the best guess at its worth.
-        if (at_root) move.score = evaluate_full(after);
+        if (at_root) {
+            g_order_position = pos;
+            make_move(move, g_order_position);
+            move.score = evaluate_full(g_order_position);
+        }
         return OTHER_BUCKET;
     }
     const bool moves_last_attacked_minor = move.from == threats.attacked_minors[threats.attacked_minor_count - 1];
-    return moves_last_attacked_minor && !square_attacked(pos, move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
+    return moves_last_attacked_minor && !node.enemy_attacks(move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
 }
 
-int full_bucket(const Position& pos, const ThreatRecord& threats, Move& move, bool at_root) {
+int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, Move& move, bool at_root) {
     const int attacker = kind_of(piece_on(pos, move.from));
-    g_order_position = pos;
-    make_move(move, g_order_position);
-    if (gives_check(pos, move, g_order_position)) return CHECK_BUCKET;
+    const MoveSets after = {sets_after_move(node.sets, pos, move), node.mover};
+    if (after.mover_attacks(node.enemy_king)) return CHECK_BUCKET;
     if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
     if (move.captured_slot != NO_CAPTURE) {
         const int victim = victim_kind(pos, move);
         return victim == NO_KIND ? OTHER_BUCKET : capture_bucket(attacker, victim);
     }
-    return quiet_bucket(pos, threats, move, attacker, at_root);
+    return quiet_bucket(pos, node, after, threats, move, attacker, at_root);
 }
 
 // The bucket of a move by what the move record and two board squares tell:
@@ -193,11 +218,12 @@ void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
 void order_full(std::int16_t ply, bool at_root) {
     const Position& pos = g_ply_positions[ply];
     MoveList& list = g_ply_moves[ply];
-    const ThreatRecord threats = build_threat_record(pos);
+    const NodeSets node = node_sets(pos);
+    const ThreatRecord threats = build_threat_record(pos, node);
     empty_buckets(g_order_buckets, FULL_BUCKET_COUNT);
     for (int i = 0; i < list.count; ++i) {
         Move& move = list.entries[i];
-        append(g_order_buckets[full_bucket(pos, threats, move, at_root)], move);
+        append(g_order_buckets[full_bucket(pos, node, threats, move, at_root)], move);
     }
     if (at_root) sort_bucket(g_order_buckets[OTHER_BUCKET], white_to_move(pos) ? compare_score_desc : compare_score_asc);
     write_back(list, g_order_buckets, FULL_BUCKET_COUNT);
