@@ -17,7 +17,7 @@ using DeepBucketSet = MoveList[DEEP_BUCKETS];
 
 extern MoveList* g_order_buckets;       // ORDER_BUCKETS buckets, scratch for one call
 extern DeepBucketSet* g_deep_buckets;   // MAX_PLY sets, set p belonging to ply p
-extern Position g_order_position;       // scratch copy on which the full ordering tries each move
+extern Position g_order_position;       // scratch copy on which the root ordering makes a quiet move to score it
 
 // Each takes the ply; the caller has copied the node's Position into
 // g_ply_positions[ply] and generated its moves into g_ply_moves[ply].
