@@ -1,4 +1,4 @@
-// perft "<FEN>" <depth> [--divide]: counts the leaves of the legal-move tree, as a
+// vorn perft "<FEN>" <depth> [--divide]: counts the leaves of the legal-move tree, as a
 // check of the move generator. "startpos" stands for the start position.
 #include <chrono>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move_tables.h"
 #include "board/movegen.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -64,28 +65,23 @@ int read_depth(const char* text) {
     return depth <= MAX_PERFT_DEPTH ? depth : -1;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: perft \"<FEN>\"|startpos <depth 0..%d> [--divide]\n", MAX_PERFT_DEPTH);
-    return 1;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return usage();
-    const bool show_divide = argc == 4;
-    if (show_divide && std::strcmp(argv[3], "--divide") != 0) return usage();
-    const int depth = read_depth(argv[2]);
-    if (depth < 0) return usage();
+int perft_command(int argc, char** argv) {
+    if (argc < 2 || argc > 3) return usage_error(PERFT_USAGE);
+    const bool show_divide = argc == 3;
+    if (show_divide && std::strcmp(argv[2], "--divide") != 0) return usage_error(PERFT_USAGE);
+    const int depth = read_depth(argv[1]);
+    if (depth < 0) return usage_error(PERFT_USAGE);
     if (!build_move_tables()) {
-        std::fprintf(stderr, "perft: out of memory\n");
-        return 1;
+        std::fprintf(stderr, "vorn perft: out of memory\n");
+        return EXIT_FAILED;
     }
-    const char* fen = std::strcmp(argv[1], "startpos") == 0 ? START_FEN : argv[1];
+    const char* fen = std::strcmp(argv[0], "startpos") == 0 ? START_FEN : argv[0];
     Position pos;
     if (!parse_fen(fen, &pos)) {
-        std::fprintf(stderr, "perft: cannot read the FEN \"%s\"\n", fen);
-        return 1;
+        std::fprintf(stderr, "vorn perft: cannot read the FEN \"%s\"\n", fen);
+        return EXIT_FAILED;
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -95,5 +91,5 @@ int main(int argc, char** argv) {
     const auto nps =
         static_cast<unsigned long long>(static_cast<double>(leaves) * 1e6 / static_cast<double>(us > 0 ? us : 1));
     std::printf("nodes %llu ms %lld nps %llu\n", static_cast<unsigned long long>(leaves), us / 1000, nps);
-    return 0;
+    return EXIT_OK;
 }
