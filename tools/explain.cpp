@@ -13,21 +13,13 @@
 #include "search/deep.h"
 #include "search/node.h"
 #include "search/root.h"
+#include "tools/move_text.h"
 #include "tools/quiet_engine.h"
 #include "tools/tool_commands.h"
 #include "uci/go_command.h"
 #include "uci/storage.h"
 
 namespace {
-
-constexpr char PROMOTION_LETTERS[] = "??qrbn";  // by the kind a pawn promotes to
-
-std::string move_text_of(const Move& move) {
-    std::string text = {static_cast<char>('a' + file_of(move.from)), static_cast<char>('1' + rank_of(move.from)),
-                        static_cast<char>('a' + file_of(move.to)), static_cast<char>('1' + rank_of(move.to))};
-    if (move.promotion != 0) text += PROMOTION_LETTERS[move.promotion];
-    return text;
-}
 
 void print_board(const Position& pos) {
     std::printf("   +-----------------+\n");

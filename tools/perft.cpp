@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move_tables.h"
 #include "board/movegen.h"
+#include "tools/move_text.h"
 #include "tools/tool_commands.h"
 
 namespace {
@@ -31,13 +32,6 @@ std::uint64_t count_leaves(const Position& pos, int depth) {
     return leaves;
 }
 
-constexpr char PROMOTION_LETTERS[] = "..qrbn";  // by the kind a pawn promotes to
-
-void print_move(const Move& m) {
-    std::printf("%c%c%c%c", 'a' + file_of(m.from), '1' + rank_of(m.from), 'a' + file_of(m.to), '1' + rank_of(m.to));
-    if (m.promotion != 0) std::printf("%c", PROMOTION_LETTERS[m.promotion]);
-}
-
 std::uint64_t divide(const Position& pos, int depth) {
     MoveList moves;
     generate_legal_moves(pos, moves);
@@ -46,8 +40,7 @@ std::uint64_t divide(const Position& pos, int depth) {
         Position child = pos;
         make_move(moves.entries[i], child);
         const std::uint64_t below = count_leaves(child, depth - 1);
-        print_move(moves.entries[i]);
-        std::printf(": %llu\n", static_cast<unsigned long long>(below));
+        std::printf("%s: %llu\n", move_text_of(moves.entries[i]).c_str(), static_cast<unsigned long long>(below));
         leaves += below;
     }
     return leaves;
