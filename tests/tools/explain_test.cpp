@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,17 +34,39 @@ struct Explanation {
     unsigned long long nodes = 0;
 };
 
+bool is_move_text(const std::string& text) {
+    const bool squares = text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+                         text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return squares && (text.size() == 4 || (text.size() == 5 && std::string("qrbn").find(text[4]) != std::string::npos));
+}
+
+// A line of the root list: "<n>  <move> <score>", the score signed and marked
+// <= or >= where it is a bound.
+bool read_root_line(const std::string& line, RootLine& out) {
+    int number = 0;
+    char move[8] = {};
+    char score[16] = {};
+    int used = 0;
+    if (std::sscanf(line.c_str(), " %d %7s %15s%n", &number, move, score, &used) != 3) return false;
+    if (used != static_cast<int>(line.size()) || !is_move_text(move)) return false;
+    std::string text = score;
+    out.mark = text.rfind("<=", 0) == 0 || text.rfind(">=", 0) == 0 ? text.substr(0, 2) : "";
+    text.erase(0, out.mark.size());
+    if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return false;
+    out.move = move;
+    out.score = std::stoi(text);
+    return true;
+}
+
 Explanation explain(const std::string& arguments) {
     const ProgramRun run = run_vorn("explain " + arguments);
     Explanation e;
     e.exit_code = run.exit_code;
     e.lines = lines_of(run.out);
-    const std::regex root_line(R"( +\d+  ([a-h][1-8][a-h][1-8][qrbn]?) +(<=|>=)?([+-]\d+))");
     for (const std::string& line : e.lines) {
-        std::smatch m;
         if (line.rfind("White to move;", 0) == 0) e.white_to_move = true;
         std::sscanf(line.c_str(), "Search as go runs it: depth %d, %d root moves", &e.depth, &e.root_moves);
-        if (std::regex_match(line, m, root_line)) e.searched.push_back({m[1], m[2], std::stoi(m[3])});
+        if (RootLine root{}; read_root_line(line, root)) e.searched.push_back(root);
         char move[8] = {};
         long long ms = 0;
         if (std::sscanf(line.c_str(), "bestmove %7s score cp %d (for the side to move) nodes %llu time %lld ms", move,
