@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "test_support.h"
 
@@ -23,7 +24,9 @@ constexpr int ENGINE_DEADLINE_MS = 120000;
 
 class EngineProcess {
 public:
-    EngineProcess() {
+    // The engine started with the given command-line arguments (none: the
+    // engine as a GUI starts it).
+    explicit EngineProcess(const std::vector<std::string>& arguments = {}) {
         // The engine may end before it has read all its input; writing the rest
         // must then fail quietly instead of killing the test with SIGPIPE.
         std::signal(SIGPIPE, SIG_IGN);
@@ -42,8 +45,10 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &default_signals);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         const std::string path = built_executable("vorn");
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv, environ) != 0) pid_ = -1;
+        std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         close(to_engine[0]);

@@ -1,6 +1,12 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -12,6 +18,34 @@ void ensure_engine_initialised() {
 }
 
 std::string built_executable(const std::string& name) { return std::string(VORN_BUILD_DIR) + "/" + name; }
+
+ProgramRun run_vorn(const std::string& arguments) {
+    ProgramRun run{-1, "", ""};
+    char error_path[] = "/tmp/vorn-test-stderr-XXXXXX";
+    const int error_file = mkstemp(error_path);
+    if (error_file < 0) return run;
+    close(error_file);
+    const std::string command = built_executable("vorn") + " " + arguments + " </dev/null 2>" + error_path;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+        const int status = pclose(pipe);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream errors(error_path);
+    std::ostringstream error_text;
+    error_text << errors.rdbuf();
+    run.err = error_text.str();
+    std::remove(error_path);
+    return run;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
 
 Position position_from(const char* fen) {
     ensure_engine_initialised();

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "board/movegen.h"
 #include "board/position.h"
@@ -18,8 +19,21 @@ inline constexpr bool kSanitized = false;
 // Allocates the engine's working storage and move tables once per test process.
 void ensure_engine_initialised();
 
-// Path of an executable built with the project (vorn, perft, bench).
+// Path of an executable built with the project (vorn).
 std::string built_executable(const std::string& name);
+
+// The built vorn run from a shell with the given (shell-quoted) arguments and
+// an empty standard input, as a user runs it: what it wrote on standard output
+// and on standard error, and its exit code (-1 when a signal ended it).
+struct ProgramRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+ProgramRun run_vorn(const std::string& arguments);
+
+// The text cut into its lines, without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The position of a FEN text, with the engine initialised; fails the test when
 // the reader refuses it.

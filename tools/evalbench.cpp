@@ -1,4 +1,4 @@
-// evalbench: the time per call of the two static evaluations on a crowded and a
+// vorn evalbench: the time per call of the two static evaluations on a crowded and a
 // sparse position, one line per position:
 //
 //   <position> full <ns> ns light <ns> ns
@@ -15,6 +15,7 @@
 #include "eval/evaluate_light.h"
 #include "eval/score.h"
 #include "search/deep.h"
+#include "tools/tool_commands.h"
 #include "uci/storage.h"
 
 namespace {
@@ -48,19 +49,20 @@ double time_per_call(Evaluation evaluate, const Position& pos) {
 
 }  // namespace
 
-int main() {
+int evalbench_command(int argc, char**) {
+    if (argc != 0) return usage_error(EVALBENCH_USAGE);
     if (!init_engine()) {
-        std::fprintf(stderr, "evalbench: out of memory\n");
-        return 1;
+        std::fprintf(stderr, "vorn evalbench: out of memory\n");
+        return EXIT_FAILED;
     }
     for (const EvalPosition& p : EVAL_POSITIONS) {
         Position pos;
-        if (!parse_fen(p.fen, &pos)) return 1;
+        if (!parse_fen(p.fen, &pos)) return EXIT_FAILED;
         g_search_depth = 7;
         count_pieces(pos);
         const double full = time_per_call(static_cast<Evaluation>(evaluate_full), pos);
         const double light = time_per_call(static_cast<Evaluation>(evaluate_light), pos);
         std::printf("%s full %.0f ns light %.0f ns\n", p.name, full, light);
     }
-    return 0;
+    return EXIT_OK;
 }

@@ -1,4 +1,4 @@
-// perft "<FEN>" <depth> [--divide]: counts the leaves of the legal-move tree, as a
+// vorn perft "<FEN>" <depth> [--divide]: counts the leaves of the legal-move tree, as a
 // check of the move generator. "startpos" stands for the start position.
 #include <chrono>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include "board/make_move.h"
 #include "board/move_tables.h"
 #include "board/movegen.h"
+#include "tools/move_text.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -30,13 +32,6 @@ std::uint64_t count_leaves(const Position& pos, int depth) {
     return leaves;
 }
 
-constexpr char PROMOTION_LETTERS[] = "..qrbn";  // by the kind a pawn promotes to
-
-void print_move(const Move& m) {
-    std::printf("%c%c%c%c", 'a' + file_of(m.from), '1' + rank_of(m.from), 'a' + file_of(m.to), '1' + rank_of(m.to));
-    if (m.promotion != 0) std::printf("%c", PROMOTION_LETTERS[m.promotion]);
-}
-
 std::uint64_t divide(const Position& pos, int depth) {
     MoveList moves;
     generate_legal_moves(pos, moves);
@@ -45,8 +40,7 @@ std::uint64_t divide(const Position& pos, int depth) {
         Position child = pos;
         make_move(moves.entries[i], child);
         const std::uint64_t below = count_leaves(child, depth - 1);
-        print_move(moves.entries[i]);
-        std::printf(": %llu\n", static_cast<unsigned long long>(below));
+        std::printf("%s: %llu\n", move_text_of(moves.entries[i]).c_str(), static_cast<unsigned long long>(below));
         leaves += below;
     }
     return leaves;
@@ -64,28 +58,23 @@ int read_depth(const char* text) {
     return depth <= MAX_PERFT_DEPTH ? depth : -1;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: perft \"<FEN>\"|startpos <depth 0..%d> [--divide]\n", MAX_PERFT_DEPTH);
-    return 1;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return usage();
-    const bool show_divide = argc == 4;
-    if (show_divide && std::strcmp(argv[3], "--divide") != 0) return usage();
-    const int depth = read_depth(argv[2]);
-    if (depth < 0) return usage();
+int perft_command(int argc, char** argv) {
+    if (argc < 2 || argc > 3) return usage_error(PERFT_USAGE);
+    const bool show_divide = argc == 3;
+    if (show_divide && std::strcmp(argv[2], "--divide") != 0) return usage_error(PERFT_USAGE);
+    const int depth = read_depth(argv[1]);
+    if (depth < 0) return usage_error(PERFT_USAGE);
     if (!build_move_tables()) {
-        std::fprintf(stderr, "perft: out of memory\n");
-        return 1;
+        std::fprintf(stderr, "vorn perft: out of memory\n");
+        return EXIT_FAILED;
     }
-    const char* fen = std::strcmp(argv[1], "startpos") == 0 ? START_FEN : argv[1];
+    const char* fen = std::strcmp(argv[0], "startpos") == 0 ? START_FEN : argv[0];
     Position pos;
     if (!parse_fen(fen, &pos)) {
-        std::fprintf(stderr, "perft: cannot read the FEN \"%s\"\n", fen);
-        return 1;
+        std::fprintf(stderr, "vorn perft: cannot read the FEN \"%s\"\n", fen);
+        return EXIT_FAILED;
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -95,5 +84,5 @@ int main(int argc, char** argv) {
     const auto nps =
         static_cast<unsigned long long>(static_cast<double>(leaves) * 1e6 / static_cast<double>(us > 0 ? us : 1));
     std::printf("nodes %llu ms %lld nps %llu\n", static_cast<unsigned long long>(leaves), us / 1000, nps);
-    return 0;
+    return EXIT_OK;
 }

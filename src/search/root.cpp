@@ -10,6 +10,8 @@
 #include "search/sequence_cache.h"
 #include "uci/storage.h"
 
+SearchedRootMove g_searched_root_moves[MAX_MOVES];
+
 namespace {
 
 constexpr int DEEP_SEARCH_MAX_MOVES = 24;
@@ -76,6 +78,7 @@ std::int16_t search_root() {
         ++g_search_nodes;
         const std::int16_t s = repeats_game(work) ? 0 : search_ply1(&work, 1, alpha, beta);
         move.score = s;
+        g_searched_root_moves[i] = {move, white ? alpha : beta};
         // No cut-off at the root: every move gets searched, and only the
         // side to move's own bound narrows.
         if (white && s > alpha) alpha = s;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "board/move_tables.h"
+#include "uci/engine_id.h"
 #include "uci/go_command.h"
 #include "uci/position_command.h"
 #include "uci/storage.h"
@@ -13,6 +14,7 @@ int g_cursor = 0;
 char move_text[8] = {};
 bool awaiting_position = true;
 bool pondering = false;
+bool g_lenient = false;
 
 namespace {
 
@@ -70,8 +72,8 @@ bool read_line(std::FILE* in) {
 }
 
 void write_uci_replies() {
-    std::fprintf(g_uci_out, "id name VORN 0.3a\n");
-    std::fprintf(g_uci_out, "id author Ardelmo\n");
+    std::fprintf(g_uci_out, "id name %s %s\n", ENGINE_NAME, ENGINE_VERSION);
+    std::fprintf(g_uci_out, "id author %s\n", ENGINE_AUTHOR);
     std::fprintf(g_uci_out, "uciok\n");
 }
 
@@ -93,11 +95,20 @@ Next run_word_alone() {
     return g_init_failed ? Next::Stop : next;
 }
 
+// The commands by which a GUI sets up any engine it starts, whether the engine
+// asked for them or not.
+bool is_gui_setting() {
+    return std::strcmp(g_token, "setoption") == 0 || std::strcmp(g_token, "debug") == 0 ||
+           std::strcmp(g_token, "register") == 0;
+}
+
 // A first word with arguments: only position and go take any; every other
-// command with arguments (setoption, debug, register) ends the process.
+// command with arguments (setoption, debug, register) ends the process,
+// unless the engine was started lenient, which passes over the GUI's settings.
 Next run_word_with_arguments() {
     if (word_begins_with("position")) return run_position_command();
     if (std::strcmp(g_token, "go") == 0) return run_go_command();
+    if (g_lenient && is_gui_setting()) return Next::Continue;
     return Next::Stop;
 }
 

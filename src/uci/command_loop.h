@@ -21,6 +21,9 @@ extern int g_cursor;            // index into g_line of the character being read
 extern char move_text[8];       // a move word being read, or the best move's text
 extern bool awaiting_position;  // set until a position command; set again by every searched go
 extern bool pondering;          // a go ponder waits for ponderhit
+// Set before the loop starts (vorn --lenient): setoption, debug and register
+// lines are passed over instead of ending the engine.
+extern bool g_lenient;
 
 // Word scanning: from the cursor, pass over blanks and tabs, then copy the word
 // into g_token up to a blank, a tab or the end of the line, which stays under

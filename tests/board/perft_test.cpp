@@ -1,6 +1,5 @@
-// The perft tool, run as a user runs it: arguments in, lines and an exit status out.
+// vorn perft, run as a user runs it: arguments in, lines and an exit status out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -15,27 +14,11 @@ struct PerftRun {
     std::vector<std::string> lines;
 };
 
-// Runs perft with the given (shell-quoted) arguments; keeps the lines of standard
-// output, or of standard error alone when errors is set.
+// Runs vorn perft with the given (shell-quoted) arguments; keeps the lines of
+// standard output, or of standard error alone when errors is set.
 PerftRun run_perft(const std::string& arguments, bool errors = false) {
-    const std::string command =
-        built_executable("perft") + " " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null");
-    PerftRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string line;
-    for (int ch = std::fgetc(pipe); ch != EOF; ch = std::fgetc(pipe)) {
-        if (ch == '\n') {
-            run.lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(ch);
-        }
-    }
-    if (!line.empty()) run.lines.push_back(line);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const ProgramRun run = run_vorn("perft " + arguments);
+    return {run.exit_code, lines_of(errors ? run.err : run.out)};
 }
 
 // The count of the last line, which must read "nodes <count> ms <ms> nps <rate>".
@@ -101,27 +84,29 @@ TEST(Perft, DepthZeroCountsThePositionItself) { EXPECT_EQ(node_count(run_perft("
 struct ErrorCase {
     const char* name;
     const char* arguments;
+    int status;  // 2 for arguments that do not fit the usage, 1 for a FEN the reader refuses
 };
 
 const ErrorCase kErrorCases[] = {
-    {"unreadable FEN", "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1' 3"},
-    {"no king", "'8/8/8/8/8/8/8/8 w - - 0 1' 1"},
-    {"depth not a number", "startpos x"},
-    {"negative depth", "startpos -1"},
-    {"depth too large", "startpos 99"},
-    {"no depth", "startpos"},
-    {"unknown option", "startpos 2 --split"},
-    {"too many arguments", "startpos 2 --divide extra"},
+    {"unreadable FEN", "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1' 3", 1},
+    {"no king", "'8/8/8/8/8/8/8/8 w - - 0 1' 1", 1},
+    {"depth not a number", "startpos x", 2},
+    {"negative depth", "startpos -1", 2},
+    {"depth too large", "startpos 99", 2},
+    {"no depth", "startpos", 2},
+    {"no arguments", "", 2},
+    {"unknown option", "startpos 2 --split", 2},
+    {"too many arguments", "startpos 2 --divide extra", 2},
 };
 
 TEST(Perft, BadInputIsAnErrorOnStandardError) {
     for (const ErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.name);
         const PerftRun out = run_perft(c.arguments);
-        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.status, c.status);
         EXPECT_TRUE(out.lines.empty());
         const PerftRun err = run_perft(c.arguments, true);
-        EXPECT_EQ(err.status, 1);
+        EXPECT_EQ(err.status, c.status);
         EXPECT_FALSE(err.lines.empty());
     }
 }

@@ -1,11 +1,8 @@
-// The bench tool: its output format, its errors, and the node signature of its
+// vorn bench: its output format, its errors, and the node signature of its
 // built-in list.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,22 +22,11 @@ struct BenchRun {
     int exit_code;
 };
 
-// Runs bench with the arguments through the shell; keeps standard output, or
-// standard error when asked.
+// Runs vorn bench with the arguments; keeps standard output, or standard
+// error when asked.
 BenchRun run_bench(const std::string& arguments, bool keep_errors = false) {
-    std::string command = built_executable("bench");
-    command.append(" ").append(arguments).append(keep_errors ? " 2>&1 1>/dev/null" : " 2>/dev/null");
-    BenchRun run{{}, -1};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
-    const int status = pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) run.lines.push_back(line);
-    return run;
+    const ProgramRun run = run_vorn("bench " + arguments);
+    return {lines_of(keep_errors ? run.err : run.out), run.exit_code};
 }
 
 // What a position line says; false when the line is not exactly
@@ -130,19 +116,23 @@ TEST(Bench, OnePositionPrintsItsLineAndTheTotal) {
 struct RefusedCase {
     const char* name;
     const char* arguments;
+    int exit_code;  // 1 for a position the position command refuses, 2 for a wrong usage
 };
 
 constexpr RefusedCase kRefusedCases[] = {
-    {"FEN without kings", "--position 'fen 8/8/8/8/8/8/8/8 w - - 0 1'"},
-    {"illegal move", "--position 'startpos moves e2e5'"},
-    {"missing position", "--position"},
-    {"unknown option", "--depth 3"},
+    {"FEN without kings", "--position 'fen 8/8/8/8/8/8/8/8 w - - 0 1'", 1},
+    {"illegal move", "--position 'startpos moves e2e5'", 1},
+    // Neither startpos nor fen: no position to search.
+    {"no position set up", "--position 'moves e2e4'", 1},
+    {"an unknown word", "--position nonsense", 1},
+    {"missing position", "--position", 2},
+    {"unknown option", "--depth 3", 2},
 };
 
 TEST(Bench, RefusesWhatThePositionCommandRefuses) {
     for (const RefusedCase& c : kRefusedCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_bench(c.arguments).exit_code, 1);
+        EXPECT_EQ(run_bench(c.arguments).exit_code, c.exit_code);
         const BenchRun errors = run_bench(c.arguments, true);
         EXPECT_EQ(errors.lines.size(), 1u) << "one line tells what went wrong";
     }

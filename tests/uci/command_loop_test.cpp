@@ -114,6 +114,51 @@ TEST(CommandLoopTranscripts, RepliesArriveBeforeTheNextLine) {
     EXPECT_EQ(engine.wait_for_exit(), 0);
 }
 
+// Started lenient (vorn --lenient), the engine passes over the settings that
+// some GUIs send to every engine; every other line is handled as without it.
+const std::vector<Transcript>& lenient_transcripts() {
+    const std::string uci(UCI_REPLY);
+    static const std::vector<Transcript> cases = {
+        {"setoption is passed over", "uci\nsetoption name OwnBook value false\nisready\n", uci + "readyok\n"},
+        {"debug is passed over", "debug off\nisready\n", "readyok\n"},
+        {"register is passed over", "register later\nisready\n", "readyok\n"},
+        {"leading blanks before setoption", " \tsetoption name Hash value 16\nisready\n", "readyok\n"},
+        // The three words exactly: a word that merely begins with one of them is
+        // an unknown command with arguments, which still ends the engine.
+        {"a word that begins with setoption ends", "setoptions name Hash\nisready\n", ""},
+        {"debugging with arguments ends", "debugging on\nisready\n", ""},
+        {"other commands with arguments still end", "ucinewgame now\nisready\n", ""},
+        {"the game goes on after a setting",
+         "isready\nsetoption name Ponder value true\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n"
+         "debug on\ngo wtime 60000 btime 60000\n",
+         "readyok\ninfo depth 8 score cp 14985 pv a1a8\nbestmove a1a8\n"},
+    };
+    return cases;
+}
+
+TEST(CommandLoopTranscripts, LenientPassesOverGuiSettings) {
+    for (const Transcript& t : lenient_transcripts()) {
+        const EngineRun run = run_engine(t.input, {"--lenient"});
+        EXPECT_EQ(run.output, t.output) << t.name;
+        EXPECT_EQ(run.exit_code, 0) << t.name;
+    }
+}
+
+TEST(CommandLoop, LenientPassesOverGuiSettingsInProcess) {
+    ensure_engine_initialised();
+    for (const Transcript& t : lenient_transcripts()) {
+        int exit_code = -1;
+        g_lenient = true;
+        const std::string output = run_in_process(t.input, &exit_code);
+        g_lenient = false;
+        EXPECT_EQ(output, t.output) << t.name;
+        EXPECT_EQ(exit_code, 0) << t.name;
+    }
+    // Without the switch the same settings end the engine, in process as well.
+    int exit_code = -1;
+    EXPECT_EQ(run_in_process("debug off\nisready\n", &exit_code), "");
+}
+
 TEST(CommandLoop, LaterIsreadyBuildsNothing) {
     ensure_engine_initialised();
     const MoveTables* tables = g_move_tables;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_process.h"
 #include "test_support.h"
@@ -19,8 +20,8 @@ struct EngineRun {
 
 // Sends the whole input, closes it as a GUI that goes away would, and collects
 // everything the engine writes and its exit code.
-inline EngineRun run_engine(std::string_view input) {
-    EngineProcess engine;
+inline EngineRun run_engine(std::string_view input, const std::vector<std::string>& arguments = {}) {
+    EngineProcess engine(arguments);
     if (!engine.started()) return {"", -1};
     engine.send(input);
     engine.close_input();

@@ -1,0 +1,180 @@
+// vorn explain, run as a user runs it: the board and FEN, both evaluations
+// term by term, and a search that is the one go runs, shown root move by
+// root move in the order searched.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tools/bench_positions.h"
+
+namespace {
+
+// The total nodes of vorn bench over the same positions: explain searches as
+// go does, node for node.
+constexpr unsigned long long kBenchSignature = 45489557ULL;
+
+struct RootLine {
+    std::string move;
+    std::string mark;  // "<=", ">=" or empty
+    int score;         // from White's point of view
+};
+
+struct Explanation {
+    int exit_code = -1;
+    std::vector<std::string> lines;
+    bool white_to_move = false;
+    int depth = 0;
+    int root_moves = -1;  // as the search header gives it
+    std::vector<RootLine> searched;
+    std::string best_move;
+    int score = 0;  // from the side to move
+    unsigned long long nodes = 0;
+};
+
+bool is_move_text(const std::string& text) {
+    const bool squares = text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+                         text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return squares && (text.size() == 4 || (text.size() == 5 && std::string("qrbn").find(text[4]) != std::string::npos));
+}
+
+// A line of the root list: "<n>  <move> <score>", the score signed and marked
+// <= or >= where it is a bound.
+bool read_root_line(const std::string& line, RootLine& out) {
+    int number = 0;
+    char move[8] = {};
+    char score[16] = {};
+    int used = 0;
+    if (std::sscanf(line.c_str(), " %d %7s %15s%n", &number, move, score, &used) != 3) return false;
+    if (used != static_cast<int>(line.size()) || !is_move_text(move)) return false;
+    std::string text = score;
+    out.mark = text.rfind("<=", 0) == 0 || text.rfind(">=", 0) == 0 ? text.substr(0, 2) : "";
+    text.erase(0, out.mark.size());
+    if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return false;
+    out.move = move;
+    out.score = std::stoi(text);
+    return true;
+}
+
+Explanation explain(const std::string& arguments) {
+    const ProgramRun run = run_vorn("explain " + arguments);
+    Explanation e;
+    e.exit_code = run.exit_code;
+    e.lines = lines_of(run.out);
+    for (const std::string& line : e.lines) {
+        if (line.rfind("White to move;", 0) == 0) e.white_to_move = true;
+        std::sscanf(line.c_str(), "Search as go runs it: depth %d, %d root moves", &e.depth, &e.root_moves);
+        if (RootLine root{}; read_root_line(line, root)) e.searched.push_back(root);
+        char move[8] = {};
+        long long ms = 0;
+        if (std::sscanf(line.c_str(), "bestmove %7s score cp %d (for the side to move) nodes %llu time %lld ms", move,
+                        &e.score, &e.nodes, &ms) == 4) {
+            e.best_move = move;
+        }
+    }
+    return e;
+}
+
+bool has_line(const Explanation& e, const std::string& line) {
+    for (const std::string& l : e.lines) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+// The root list as the search narrowed its window: a move is marked as a bound
+// exactly where its score equals the best score of the moves searched before
+// it (the side to move's bound, which fail-hard returns for a move that cannot
+// beat it), and the move chosen is the first one searched with the best score.
+void expect_root_list_consistent(const Explanation& e) {
+    ASSERT_GT(e.root_moves, 0);
+    ASSERT_EQ(static_cast<int>(e.searched.size()), e.root_moves);
+    int best = e.white_to_move ? -32000 : 32000;
+    std::string chosen;
+    for (const RootLine& r : e.searched) {
+        const bool at_bound = r.score == best;
+        EXPECT_EQ(r.mark, at_bound ? (e.white_to_move ? "<=" : ">=") : "") << r.move;
+        if (e.white_to_move ? r.score > best : r.score < best) {
+            best = r.score;
+            chosen = r.move;
+        }
+    }
+    EXPECT_EQ(e.best_move, chosen);
+    EXPECT_EQ(e.score, e.white_to_move ? best : -best);
+}
+
+TEST(Explain, SearchesTheBenchPositionsAsGoDoes) {
+    if (kSanitized) GTEST_SKIP() << "the node count is the same in every build; the Release build checks it";
+    unsigned long long nodes = 0;
+    for (const char* arguments : BENCH_POSITIONS) {
+        SCOPED_TRACE(arguments);
+        const Explanation e = explain(std::string("'") + arguments + "'");
+        ASSERT_EQ(e.exit_code, 0);
+        if (e.best_move.empty()) {
+            EXPECT_TRUE(has_line(e, "Search: no legal move (checkmate); bestmove 0000") ||
+                        has_line(e, "Search: no legal move (stalemate); bestmove 0000"));
+            continue;
+        }
+        EXPECT_TRUE(e.depth == 7 || e.depth == 8);
+        expect_root_list_consistent(e);
+        nodes += e.nodes;
+    }
+    EXPECT_EQ(nodes, kBenchSignature);
+}
+
+TEST(Explain, ShowsThePositionTheSearchStartsFrom) {
+    // The last move of the list is played before the search, as by go.
+    const Explanation e = explain("startpos moves e2e4 e7e5");
+    ASSERT_EQ(e.exit_code, 0);
+    EXPECT_TRUE(has_line(e, " 5 | . . . . p . . . |"));
+    EXPECT_TRUE(has_line(e, "FEN rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1"));
+    EXPECT_TRUE(has_line(e, "White to move; pieces on the board: White 16, Black 16; leaf ply 7"));
+    // Material 3800 a side; both evaluations give +11 in all.
+    EXPECT_TRUE(has_line(e, "  material                       3800   3800"));
+    EXPECT_TRUE(has_line(e, "  side to move                     11      0"));
+    expect_root_list_consistent(e);
+}
+
+TEST(Explain, MatesAndShortCuts) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::vector<std::string> expected_lines;
+    };
+    const Case cases[] = {
+        {"mated: no terms, no search",
+         "'fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1'",
+         {"  White is checkmated: -14880, the mate score of the leaf ply",
+          "Search: no legal move (checkmate); bestmove 0000"}},
+        {"stalemated", "'fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'",
+         {"  Black is stalemated: 0", "Search: no legal move (stalemate); bestmove 0000"}},
+        // Queen against the king on e5: centre distance 0 + 0, kings four
+        // apart: 21 x 0 - 18 x 4.
+        {"the short cut of queen against king", "'fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1'",
+         {"  endgame short cut               -72      0",
+          "  (a lone king: the short cut leaves out every pawn and line term)"}},
+        // Mate in one for Black once the pending h1g1 is played.
+        {"the words may come as separate arguments", "fen r5k1/8/8/8/8/8/5PPP/7K w - - 0 1 moves h1g1",
+         {"Black to move; pieces on the board: White 4, Black 2; leaf ply 8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Explanation e = explain(c.arguments);
+        EXPECT_EQ(e.exit_code, 0);
+        for (const std::string& line : c.expected_lines) EXPECT_TRUE(has_line(e, line)) << line;
+    }
+}
+
+TEST(Explain, RefusesWhatThePositionCommandRefuses) {
+    for (const char* arguments : {"'fen 8/8/8/8/8/8/8/8 w - - 0 1'", "'startpos moves e2e5'", "nonsense"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = run_vorn(std::string("explain ") + arguments);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+    }
+}
+
+}  // namespace
