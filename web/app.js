@@ -278,7 +278,7 @@ function refresh() {
   $("thinking").hidden = !thinking
   $("result").hidden = end === null
   g_game.setHeader("Result", end ? end.result : "*")
-  if (end) $("result").textContent = `${end.text} ${end.result.replace("1/2", "½")}`
+  if (end) $("result").textContent = `${end.text} ${end.result.replaceAll("1/2", "½")}`
   if (!g_engine_ready) showStatus("Loading the engine…")
   else if (end) showStatus("Game over.")
   else if (thinking) showStatus("VORN's move.")
