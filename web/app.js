@@ -32,6 +32,9 @@ let g_searches = []
 // The info line of the search now being answered.
 let g_info = null
 let g_promotion_pending = false
+// Set when the engine could not follow the game it was sent (it would have
+// exited as a console program); it is not asked again until the game changes.
+let g_refused = false
 
 const g_board = new Chessboard($("board"), {
   position: START_FEN,
@@ -47,6 +50,7 @@ function startEngine() {
   g_engine_ready = false
   g_searches = []
   g_engine.onmessage = (event) => onEngineLine(event.data)
+  g_engine.onerror = () => showStatus("VORN could not be loaded in this browser.")
   sendToEngine("uci")
   sendToEngine("isready")
 }
@@ -65,10 +69,10 @@ function positionLine() {
 
 function onEngineLine(data) {
   if (data.ended) {
-    // Where the console engine would have exited (it could not follow the
-    // position it was sent). A fresh engine takes over; this game stops here.
+    // A fresh engine takes over for the next game or the position after a
+    // take back.
     g_engine.terminate()
-    showStatus("VORN could not follow this position. Set another one or start a new game.")
+    g_refused = true
     startEngine()
     refresh()
     return
@@ -94,7 +98,7 @@ function onEngineLine(data) {
 }
 
 function askEngineIfItsTurn() {
-  if (!g_engine_ready || g_game.isGameOver() || g_game.turn() === g_human || searchInProgress()) return
+  if (!g_engine_ready || g_refused || g_game.isGameOver() || g_game.turn() === g_human || searchInProgress()) return
   sendToEngine(positionLine())
   sendToEngine(GO_LINE)
   g_searches.push({ current: true })
@@ -214,6 +218,7 @@ function startGame(fen) {
   g_game = new Chess(fen)
   g_start_fen = fen
   g_human = $("play-as").value
+  g_refused = false
   g_board.disableMoveInput()
   g_info = null
   $("engine-info").textContent = "No search yet."
@@ -230,6 +235,7 @@ function startGame(fen) {
 function takeBack() {
   if (g_game.history().length === 0) return
   forgetSearches()
+  g_refused = false
   g_game.undo()
   if (g_game.turn() !== g_human && g_game.history().length > 0) g_game.undo()
   g_board.setPosition(g_game.fen(), true)
@@ -281,6 +287,7 @@ function refresh() {
   if (end) $("result").textContent = `${end.text} ${end.result.replaceAll("1/2", "½")}`
   if (!g_engine_ready) showStatus("Loading the engine…")
   else if (end) showStatus("Game over.")
+  else if (g_refused) showStatus("VORN could not follow this game. Take back, set another position or start a new game.")
   else if (thinking) showStatus("VORN's move.")
   else showStatus(g_game.inCheck() ? "Your move. You are in check." : "Your move.")
   const playersTurn = !end && !thinking && !g_promotion_pending && g_game.turn() === g_human

@@ -294,6 +294,19 @@ describe("the page in headless Chromium", () => {
     assert.equal(await page.inputValue("#export"), fenBefore)
   })
 
+  it("starts a fresh engine when the engine cannot follow a position", async () => {
+    // Sixteen queens: more pieces than the engine's piece lists hold, so it
+    // ends as the console program would. chess.js accepts the position.
+    await startFrom("QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k6K w - - 0 1", "b")
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("VORN could not follow"))
+    await startFrom(START_FEN, "w")
+    await waitForPlayersTurn()
+    await clickSquare("d2")
+    await clickSquare("d4")
+    await waitForMoveCount(2)
+    await checkEngineReply(START_FEN)
+  })
+
   it("loaded only its own files, without a page error", (t) => {
     assert.deepEqual(pageErrors, [])
     assert.deepEqual(foreignRequests, [])
