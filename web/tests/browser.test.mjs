@@ -186,8 +186,16 @@ describe("the page in headless Chromium", () => {
     const targets = await page.$$eval("use.marker-dot", (dots) => dots.length)
     assert.equal(targets, 2, "e3 and e4 are marked as the pawn's targets")
     await clickSquare("e2") // a second click on the piece puts it back
+    // The indicator may be shown for a moment only: a watcher notes it.
+    await page.evaluate(() => {
+      const thinking = document.getElementById("thinking")
+      new MutationObserver(() => {
+        if (!thinking.hidden) window.sawThinking = true
+      }).observe(thinking, { attributes: true })
+    })
     await dragPiece("e2", "e4")
     await waitForMoveCount(2)
+    assert.equal(await page.evaluate(() => window.sawThinking), true, "the thinking indicator was shown")
     await checkEngineReply(START_FEN)
     for (let played = 2; played <= 5; played++) {
       await waitForPlayersTurn()
