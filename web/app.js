@@ -220,6 +220,9 @@ function startGame(fen) {
   g_human = $("play-as").value
   g_refused = false
   g_board.disableMoveInput()
+  g_game.setHeader("White", g_human === "w" ? "Player" : "VORN")
+  g_game.setHeader("Black", g_human === "b" ? "Player" : "VORN")
+  g_game.setHeader("Date", new Date().toISOString().slice(0, 10).replaceAll("-", "."))
   g_info = null
   $("engine-info").textContent = "No search yet."
   delete $("engine-info").dataset.depth
@@ -329,5 +332,5 @@ $("fen-form").addEventListener("submit", (event) => {
 $("copy-pgn").addEventListener("click", () => exportText(g_game.pgn()))
 $("copy-fen").addEventListener("click", () => exportText(g_game.fen()))
 
+startGame(START_FEN)
 startEngine()
-refresh()

@@ -123,6 +123,12 @@ describe("the page in headless Chromium", () => {
     await page.mouse.up()
   }
 
+  // The board slides a moved piece for 200 ms; a screenshot waits for it.
+  async function screenshot(name) {
+    await page.waitForTimeout(500)
+    await page.screenshot({ path: path.join(OUTPUT, name) })
+  }
+
   async function movesShown() {
     const sans = await page.$$eval("#moves span", (spans) => spans.map((span) => span.textContent))
     return sans.filter((san) => san !== "...")
@@ -208,7 +214,7 @@ describe("the page in headless Chromium", () => {
       await checkEngineReply(START_FEN)
     }
     await waitForPlayersTurn()
-    await page.screenshot({ path: path.join(OUTPUT, "game.png") })
+    await screenshot("game.png")
   })
 
   it("copies the game as PGN and the position as FEN", async () => {
@@ -217,8 +223,9 @@ describe("the page in headless Chromium", () => {
     assert.equal(await page.inputValue("#export"), game.fen())
     await page.click("#copy-pgn")
     const pgn = await page.inputValue("#export")
+    assert.match(pgn, /\[White "Player"\]\n\[Black "VORN"\]/)
     assert.match(pgn, /\[Result "\*"\]/)
-    assert.ok(pgn.includes(game.pgn()), pgn)
+    assert.ok(pgn.endsWith(game.pgn().split("\n").at(-1)), pgn)
   })
 
   it("takes back the player's move and the engine's reply", async () => {
@@ -267,7 +274,7 @@ describe("the page in headless Chromium", () => {
     await clickSquare("a8")
     await page.waitForSelector("#result:not([hidden])")
     assert.equal(await page.textContent("#result"), "Checkmate. White wins. 1-0")
-    await page.screenshot({ path: path.join(OUTPUT, "mate.png") })
+    await screenshot("mate.png")
   })
 
   const END_CASES = [
