@@ -35,6 +35,10 @@ let g_promotion_pending = false
 // Set when the engine could not follow the game it was sent (it would have
 // exited as a console program); it is not asked again until the game changes.
 let g_refused = false
+// Resolves when the board has finished showing the last position. The board
+// takes no input while a move slides into place, so the engine's move, which
+// gives the turn back to the player, waits for it.
+let g_board_settled = Promise.resolve()
 
 const g_board = new Chessboard($("board"), {
   position: START_FEN,
@@ -90,10 +94,14 @@ function onEngineLine(data) {
   }
   const best = data.match(/^bestmove (\S+)/)
   if (best) {
-    const search = g_searches.shift()
-    if (search.current && best[1] !== "0000") playEngineMove(best[1], g_info)
+    const search = g_searches[0]
+    const info = g_info
     g_info = null
-    refresh()
+    g_board_settled.then(() => {
+      g_searches = g_searches.filter((other) => other !== search)
+      if (search.current && best[1] !== "0000") playEngineMove(best[1], info)
+      refresh()
+    })
   }
 }
 
@@ -115,7 +123,7 @@ function forgetSearches() {
 
 function playEngineMove(uci, info) {
   g_game.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] })
-  g_board.setPosition(g_game.fen(), true)
+  showPosition(true)
   if (info) showEngineInfo(info)
 }
 
@@ -135,6 +143,10 @@ function showEngineInfo(info) {
   element.dataset.depth = info.depth
   element.dataset.score = info.score
   element.textContent = `depth ${info.depth}, score ${describeScore(info.score)} (for VORN)`
+}
+
+function showPosition(animated) {
+  g_board_settled = g_board.setPosition(g_game.fen(), animated)
 }
 
 // ---- the player's moves ----
@@ -181,7 +193,7 @@ function takePlayerMove(from, to) {
         g_game.move({ from, to, promotion: result.piece.charAt(1) })
         afterPlayerMove()
       } else {
-        g_board.setPosition(g_game.fen(), true)
+        showPosition(true)
         refresh()
       }
     })
@@ -193,7 +205,7 @@ function takePlayerMove(from, to) {
 
 function afterPlayerMove() {
   // Castling, en passant and promotion change more than the dragged piece.
-  g_board.setPosition(g_game.fen(), true)
+  showPosition(true)
   refresh()
   askEngineIfItsTurn()
 }
@@ -228,7 +240,7 @@ function startGame(fen) {
   delete $("engine-info").dataset.depth
   delete $("engine-info").dataset.score
   g_board.setOrientation(colorOf(g_human))
-  g_board.setPosition(fen, false)
+  showPosition(false)
   refresh()
   askEngineIfItsTurn()
 }
@@ -241,7 +253,7 @@ function takeBack() {
   g_refused = false
   g_game.undo()
   if (g_game.turn() !== g_human && g_game.history().length > 0) g_game.undo()
-  g_board.setPosition(g_game.fen(), true)
+  showPosition(true)
   refresh()
   askEngineIfItsTurn()
 }

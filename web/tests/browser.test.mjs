@@ -277,6 +277,23 @@ describe("the page in headless Chromium", () => {
     await screenshot("mate.png")
   })
 
+  it("ends the game on a threefold repetition", async () => {
+    // The black king has one move only, a8-a7 and back (Kc7 takes b7 and b8,
+    // the rook the sixth rank), while the rook shuffles between h6 and g6: the
+    // first position comes back a third time after Black's fourth move.
+    const fen = "k7/2K5/7R/8/8/8/8/8 w - - 0 1"
+    await startFrom(fen, "w")
+    for (const [index, [from, to]] of [["h6", "g6"], ["g6", "h6"], ["h6", "g6"], ["g6", "h6"]].entries()) {
+      await waitForPlayersTurn()
+      await clickSquare(from)
+      await clickSquare(to)
+      await waitForMoveCount(2 * (index + 1))
+      await checkEngineReply(fen)
+    }
+    await page.waitForSelector("#result:not([hidden])")
+    assert.equal(await page.textContent("#result"), "Threefold repetition. Draw. ½-½")
+  })
+
   const END_CASES = [
     {
       name: "checkmate (fool's mate)",
