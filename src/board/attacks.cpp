@@ -139,9 +139,9 @@ Between pieces_between(const Position& pos, Square king, int slot, Square far_en
     return b;
 }
 
-// The walk along the eight lines and the knight's jumps from the square, as
-// the attack question reads when told plainly.
-bool square_attacked_by_walk(const Position& pos, Square s) {
+}  // namespace
+
+bool square_attacked_plain(const Position& pos, Square s) {
     const std::uint8_t mover = side_to_move(pos);
     const std::uint8_t opponent = opponent_of(mover);
     const Ray* lines = rays_at(QUEEN_TABLE, s);
@@ -158,15 +158,13 @@ bool square_attacked_by_walk(const Position& pos, Square s) {
     return false;
 }
 
-}  // namespace
-
 // The same answer as the walk, from the board's bit planes: the steppers are
 // one look-up each, and a slider is only followed where one stands on a line
 // through the square.
 bool square_attacked(const Position& pos, Square s) {
     const bool attacked = attacked_by(read_piece_sets(pos), board_index(s), opponent_of(side_to_move(pos)));
     if constexpr (SELF_CHECK) {
-        self_check(attacked == square_attacked_by_walk(pos, s), "square_attacked disagrees with the walk");
+        self_check(attacked == square_attacked_plain(pos, s), "square_attacked disagrees with the walk");
     }
     return attacked;
 }

@@ -25,6 +25,10 @@ using ForbiddenSlots = std::int16_t[9];
 // True when a piece of the opponent attacks the square.
 bool square_attacked(const Position& pos, Square s);
 
+// The same answer by a walk along the eight lines and the knight's jumps from
+// the square: what square_attacked, which reads square sets, is checked against.
+bool square_attacked_plain(const Position& pos, Square s);
+
 // True when the mover's king is attacked.
 bool mover_in_check(const Position& pos);
 

@@ -11,6 +11,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 using SquareSet = std::uint64_t;
@@ -42,15 +44,25 @@ inline void set_kinds(PieceSets& sets, const SquareSet (&kind_bit)[3]) {
 namespace piece_sets_detail {
 
 // The squares whose byte has the given bit set.
+// A 16-bit shift brings bit Bit of each byte up to the byte's top bit, which
+// is the bit that a byte mask collects.
 #if defined(__SSE2__)
 template <int Bit>
 SquareSet plane(const __m128i (&quarters)[4]) {
     SquareSet set = 0;
     for (int i = 0; i < 4; ++i) {
-        // A 16-bit shift brings bit Bit of each byte up to the byte's top bit,
-        // which is the bit that movemask collects.
         const __m128i lifted = _mm_slli_epi16(quarters[i], 7 - Bit);
         set |= static_cast<SquareSet>(static_cast<std::uint16_t>(_mm_movemask_epi8(lifted))) << (16 * i);
+    }
+    return set;
+}
+#elif defined(__wasm_simd128__)
+template <int Bit>
+SquareSet plane(const v128_t (&quarters)[4]) {
+    SquareSet set = 0;
+    for (int i = 0; i < 4; ++i) {
+        const v128_t lifted = wasm_i16x8_shl(quarters[i], 7 - Bit);
+        set |= static_cast<SquareSet>(static_cast<std::uint16_t>(wasm_i8x16_bitmask(lifted))) << (16 * i);
     }
     return set;
 }
@@ -63,6 +75,15 @@ inline PieceSets read_piece_sets(const Position& pos) {
     using piece_sets_detail::plane;
     __m128i quarters[4];
     for (int i = 0; i < 4; ++i) quarters[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.board + 16 * i));
+    PieceSets sets;
+    sets.white = plane<4>(quarters);
+    sets.black = plane<5>(quarters);
+    set_kinds(sets, {plane<0>(quarters), plane<1>(quarters), plane<2>(quarters)});
+    return sets;
+#elif defined(__wasm_simd128__)
+    using piece_sets_detail::plane;
+    v128_t quarters[4];
+    for (int i = 0; i < 4; ++i) quarters[i] = wasm_v128_load(pos.board + 16 * i);
     PieceSets sets;
     sets.white = plane<4>(quarters);
     sets.black = plane<5>(quarters);

@@ -257,4 +257,22 @@ TEST(GivesCheck, AgreesWithTheWholeBoardOverMoveTrees) {
     }
 }
 
+// square_attacked reads square sets; over every square of every position of
+// the move trees it answers as the walk along the lines does.
+TEST(SquareAttacked, AgreesWithTheWalkOverTheMoveTrees) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long disagreements = 0;
+        walk_move_tree(position_from(c.fen), kSanitized ? 2 : 3, [&](const Position&, const Move&, const Position& after) {
+            for (int file = 0; file < 8; ++file) {
+                for (int rank = 0; rank < 8; ++rank) {
+                    const Square s = make_square(file, rank);
+                    disagreements += square_attacked(after, s) != square_attacked_plain(after, s);
+                }
+            }
+        });
+        EXPECT_EQ(disagreements, 0);
+    }
+}
+
 }  // namespace
