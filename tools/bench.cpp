@@ -4,6 +4,8 @@
 // changes it.
 //
 //   vorn bench                                   the built-in list
+//   vorn bench --slow                            the positions users waited
+//                                                longest on
 //   vorn bench --position "startpos moves d2d4"  one position, given as the
 //                                                arguments of a position command
 #include <chrono>
@@ -48,18 +50,24 @@ void print_totals(const BenchTotals& totals) {
 
 }  // namespace
 
+template <std::size_t N>
+bool run_list(const char* const (&positions)[N], BenchTotals& totals) {
+    for (const char* arguments : positions) {
+        if (!run_position(arguments, totals)) return false;
+    }
+    return true;
+}
+
 int bench_command(int argc, char** argv) {
     const bool one_position = argc == 2 && std::strcmp(argv[0], "--position") == 0;
-    if (argc != 0 && !one_position) return usage_error(BENCH_USAGE);
+    const bool slow_list = argc == 1 && std::strcmp(argv[0], "--slow") == 0;
+    if (argc != 0 && !one_position && !slow_list) return usage_error(BENCH_USAGE);
     if (!start_quiet_engine("bench")) return EXIT_FAILED;
     BenchTotals totals;
-    if (one_position) {
-        if (!run_position(argv[1], totals)) return EXIT_FAILED;
-    } else {
-        for (const char* arguments : BENCH_POSITIONS) {
-            if (!run_position(arguments, totals)) return EXIT_FAILED;
-        }
-    }
+    const bool done = one_position ? run_position(argv[1], totals)
+                      : slow_list  ? run_list(SLOW_POSITIONS, totals)
+                                   : run_list(BENCH_POSITIONS, totals);
+    if (!done) return EXIT_FAILED;
     print_totals(totals);
     return EXIT_OK;
 }

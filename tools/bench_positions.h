@@ -48,3 +48,12 @@ inline constexpr const char* BENCH_POSITIONS[] = {
     "fen 8/2k5/8/8/8/8/5Q2/6K1 b - - 0 1",
     "fen 8/8/1p3k2/8/8/5K1P/8/8 w - - 0 1",
 };
+
+// The positions users waited longest on, each a few seconds before the search
+// was made faster: a sparse board at depth 8, a sparse and a crowded one at
+// depth 7. vorn bench --slow measures them.
+inline constexpr const char* SLOW_POSITIONS[] = {
+    "fen 6k1/5p1p/6p1/1P3p2/3b1n2/7P/1q4P1/3B1R1K w - - 0 36 moves f1f4 d4b6 f4f1 b2e5",
+    "fen r2q1rk1/ppp2ppp/2n5/3pp2n/6bb/PPPP4/1K2P1P1/RNBQ1BN1 b - - 3 12 moves d8d6 b2c2 h4e7 c2b2",
+    "startpos moves d2d4 g8f6 c2c4 a7a5 b1c3 e7e6 e2e4 d7d6 f1d3 b8c6 g1f3 f8e7 c1g5 h7h5",
+};

@@ -12,7 +12,7 @@ int evalbench_command(int argc, char** argv);
 int explain_command(int argc, char** argv);
 
 // The usage lines of the tools, for vorn --help and for their own errors.
-inline constexpr char BENCH_USAGE[] = "vorn bench [--position \"<position arguments>\"]";
+inline constexpr char BENCH_USAGE[] = "vorn bench [--slow | --position \"<position arguments>\"]";
 inline constexpr char PERFT_USAGE[] = "vorn perft \"<FEN>\"|startpos <depth 0..12> [--divide]";
 inline constexpr char EVALBENCH_USAGE[] = "vorn evalbench";
 inline constexpr char EXPLAIN_USAGE[] = "vorn explain \"<position arguments>\"";

@@ -81,6 +81,22 @@ TEST(Bench, TheBuiltInListKeepsTheEngineSignature) {
     EXPECT_EQ(sum, kBenchSignature);
 }
 
+// The positions users waited longest on keep the move, score and node count
+// they had before the search was made faster.
+TEST(Bench, TheSlowListKeepsItsMovesScoresAndNodes) {
+    if (kSanitized) GTEST_SKIP() << "the node counts are the same in every build; the Release build checks them";
+    const BenchRun run = run_bench("--slow");
+    ASSERT_EQ(run.exit_code, 0);
+    const char* expected[] = {
+        "depth 8 bestmove d1f3 score -614 nodes 25281411 ms ",
+        "depth 7 bestmove h5g3 score 773 nodes 27572199 ms ",
+        "depth 7 bestmove e1g1 score 58 nodes 38223878 ms ",
+    };
+    ASSERT_EQ(run.lines.size(), std::size(expected) + 1);
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(run.lines[i].rfind(expected[i], 0), 0u) << run.lines[i];
+    EXPECT_EQ(run.lines.back().rfind("total nodes 91077488 ms ", 0), 0u) << run.lines.back();
+}
+
 struct OnePositionCase {
     const char* name;
     const char* position;
