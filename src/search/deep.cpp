@@ -79,6 +79,11 @@ struct LeafParent {
     LightScan scan;   // the counts, with the sums on a crowded board; whole once scan_taken
     bool scan_taken;  // made leaves below a crowded board need the whole scan
     Square kings[2];  // White's, Black's
+    // The parent's static terms, worked out at the first leaf that can reuse
+    // them: the evaluation with White to move, less the side-to-move term and,
+    // on a crowded board, less the sums. Empty when the planes cannot tell.
+    bool terms_taken;
+    std::optional<int> terms;
 };
 
 LeafParent leaf_parent(const Position& pos) {
@@ -86,6 +91,7 @@ LeafParent leaf_parent(const Position& pos) {
     parent.sets = read_piece_sets(pos);
     parent.scan = {};
     parent.scan_taken = false;
+    parent.terms_taken = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     if (crowded(parent.scan)) light_sums(parent.sets, parent.scan.score);
@@ -140,7 +146,32 @@ void move_sums(std::int16_t sums[2], const Position& pos, const Move& move) {
 // The leaf after move scored from its parent's planes, without building it:
 // empty where the planes cannot tell (the side to move is in check or has no
 // move in sight, or a list order matters), and the leaf must be made.
-std::optional<std::int16_t> leaf_from_parent(const Position& pos, const LeafParent& parent, const Move& move, int ply) {
+// A quiet move of a piece that no term but the sums looks at leaves every
+// other term of the evaluation as it was: a knight for both evaluations, a
+// bishop for the light one (its count stays), a queen for the full one (the
+// full evaluation only asks whether a side has one).
+bool keeps_static_terms(const Position& pos, const Move& move, bool crowded_board) {
+    if (move.captured_slot != NO_CAPTURE) return false;
+    const int kind = kind_of(piece_on(pos, move.from));
+    return kind == KNIGHT || kind == (crowded_board ? BISHOP : QUEEN);
+}
+
+std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
+    if (!parent.terms_taken) {
+        parent.terms_taken = true;
+        const std::optional<std::int16_t> e = crowded_board
+                                                  ? evaluate_light_sets(parent.sets, parent.scan.score, true)
+                                                  : evaluate_full_sets(parent.sets, true);
+        parent.terms.reset();
+        if (e) {
+            const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
+            parent.terms = *e - SIDE_TO_MOVE_BONUS - sums;
+        }
+    }
+    return parent.terms;
+}
+
+std::optional<std::int16_t> leaf_from_parent(const Position& pos, LeafParent& parent, const Move& move, int ply) {
     const bool white_at_leaf = !white_to_move(pos);
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
@@ -153,12 +184,18 @@ std::optional<std::int16_t> leaf_from_parent(const Position& pos, const LeafPare
     if (move.captured_slot != NO_CAPTURE && opponent_list[move.captured_slot] != NO_SQUARE) --counts.pieces[opponent];
     g_white_pieces = counts.pieces[0];
     g_black_pieces = counts.pieces[1];
+    const bool crowded_board = crowded(counts);
+    if (crowded_board) move_sums(counts.score, pos, move);
     std::optional<std::int16_t> e;
-    if (crowded(counts)) {
-        move_sums(counts.score, pos, move);
-        e = evaluate_light_sets(leaf, counts.score, white_at_leaf);
+    if (keeps_static_terms(pos, move, crowded_board)) {
+        // The counts are the parent's: nothing was taken.
+        if (const std::optional<int> terms = parent_terms(parent, crowded_board)) {
+            const int sums = crowded_board ? counts.score[0] - counts.score[1] : 0;
+            e = static_cast<std::int16_t>(*terms + sums + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+        }
     } else {
-        e = evaluate_full_sets(leaf, white_at_leaf);
+        e = crowded_board ? evaluate_light_sets(leaf, counts.score, white_at_leaf)
+                          : evaluate_full_sets(leaf, white_at_leaf);
     }
     if (!e) return std::nullopt;
     if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return e;
