@@ -70,6 +70,7 @@ struct Generator {
     SquareSet own;
     SquareSet theirs;
     SquareSet occupied;
+    SquareSet ep_set;  // the en-passant square, when there is one
     // The opponent's pieces by the way they attack.
     SquareSet their_knights;
     SquareSet their_kings;
@@ -115,39 +116,56 @@ std::uint8_t slot_holding(const Square* list, Square s) {
 #endif
 }
 
+// A Move is written as one eight-byte word: from, to, piece slot, captured slot,
+// promotion, then the zero reserved byte and score, lowest byte first.
+static_assert(std::endian::native == std::endian::little, "moves are written as little-endian words");
+using MoveWord = std::uint64_t;
+
+// The bytes that every move of one piece shares: its square and its slot.
+constexpr MoveWord piece_word(int from, int piece_slot) {
+    return MoveWord{square_at(from)} | MoveWord(piece_slot) << 16;
+}
+
+constexpr MoveWord target_word(int to, std::uint8_t captured) {
+    return MoveWord{square_at(to)} << 8 | MoveWord{captured} << 24;
+}
+
 // Beyond MAX_MOVES the move is dropped.
-void add(Generator& g, int from, int to, int piece_slot, std::uint8_t captured, std::uint8_t promotion = 0) {
+[[gnu::always_inline]] inline void add(Generator& g, MoveWord word) {
     if (g.count >= MAX_MOVES) return;
-    g.entries[g.count++] =
-        Move{square_at(from), square_at(to), static_cast<std::uint8_t>(piece_slot), captured, promotion, 0, 0};
+    std::memcpy(&g.entries[g.count++], &word, sizeof word);
 }
 
 // A move onto a square free of the mover's pieces, taking what stands there.
-void add_target(Generator& g, int from, int to, int piece_slot) {
+[[gnu::always_inline]] inline void add_target(Generator& g, MoveWord piece, int to) {
     const std::uint8_t captured =
         (g.theirs & bit_at(to)) != 0 ? slot_holding(g.opponent_list, square_at(to)) : NO_CAPTURE;
-    add(g, from, to, piece_slot, captured);
+    add(g, piece | target_word(to, captured));
 }
 
 // Near the end of the list only the queen promotion still fits.
-void add_pawn_move(Generator& g, int from, int to, int piece_slot, std::uint8_t captured, bool promotes) {
-    if (!promotes) {
-        add(g, from, to, piece_slot, captured);
-        return;
-    }
+void add_promotions(Generator& g, MoveWord move) {
     if (g.count >= MAX_MOVES - PROMOTION_PIECES + 1) {
-        add(g, from, to, piece_slot, captured, QUEEN);
+        add(g, move | MoveWord{QUEEN} << 32);
         return;
     }
-    for (std::uint8_t kind = QUEEN; kind <= KNIGHT; ++kind) add(g, from, to, piece_slot, captured, kind);
+    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add(g, move | kind << 32);
+}
+
+void add_pawn_move(Generator& g, MoveWord move, bool promotes) {
+    if (promotes) {
+        add_promotions(g, move);
+    } else {
+        add(g, move);
+    }
 }
 
 // Lists the targets nearest first: that is ascending index on a climbing ray.
 template <int Slot>
-void add_ray_targets(Generator& g, int from, int piece_slot, SquareSet targets) {
+void add_ray_targets(Generator& g, MoveWord piece, SquareSet targets) {
     while (targets != 0) {
         const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
-        add_target(g, from, to, piece_slot);
+        add_target(g, piece, to);
         targets ^= bit_at(to);
     }
 }
@@ -163,7 +181,7 @@ void slide(Generator& g, int from, int piece_slot, SquareSet allowed) {
         const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
         reach ^= SLOT_RAYS.by_slot[first][Slot];
     }
-    add_ray_targets<Slot>(g, from, piece_slot, reach & allowed);
+    add_ray_targets<Slot>(g, piece_word(from, piece_slot), reach & allowed);
 }
 
 // The slots of each slider in ascending order; the queen walks all eight.
@@ -189,10 +207,10 @@ void knight_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
     const SquareSet file = SquareSet{0xFF} << (from & ~7);
     const SquareSet next_files = file << 8 | file >> 8;
     for (SquareSet near = targets & next_files; near != 0; near &= near - 1) {
-        add_target(g, from, std::countr_zero(near), piece_slot);
+        add_target(g, piece_word(from, piece_slot), std::countr_zero(near));
     }
     for (SquareSet far = targets & ~next_files; far != 0; far &= far - 1) {
-        add_target(g, from, std::countr_zero(far), piece_slot);
+        add_target(g, piece_word(from, piece_slot), std::countr_zero(far));
     }
 }
 
@@ -204,46 +222,57 @@ void en_passant(Generator& g, int from, int to, int piece_slot) {
     if (ep_exposes_king(g.pos, square_at(from))) return;
     const std::uint8_t captured = slot_holding(g.opponent_list, square_at((to & ~7) | (from & 7)));
     if (captured == NO_CAPTURE) return;
-    add(g, from, to, piece_slot, captured);
+    add(g, piece_word(from, piece_slot) | target_word(to, captured));
 }
 
-// allowed holds the pin line only: the answer to a check is asked after the
-// en-passant square, since taking the checking pawn that way answers it too.
-void pawn_capture(Generator& g, int from, int to, int piece_slot, SquareSet allowed, bool promotes) {
-    const SquareSet target = bit_at(to);
-    if ((allowed & target) == 0 || (g.own & target) != 0) return;
+// One square forward, then from the starting rank a second one.
+template <bool White>
+void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool promotes) {
+    const int rank = from & 7;
+    if (rank == (White ? 7 : 0)) return;
+    const int forward = White ? 1 : -1;
+    const SquareSet allowed = pin & g.evasions;
+    if ((g.occupied & bit_at(from + forward)) != 0) return;
+    const MoveWord piece = piece_word(from, piece_slot);
+    if ((allowed & bit_at(from + forward)) != 0) add_pawn_move(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+    if (rank != (White ? 1 : 6) || (g.occupied & bit_at(from + 2 * forward)) != 0) return;
+    if ((allowed & bit_at(from + 2 * forward)) != 0) add(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
+}
+
+// A capture of the pawn on one of the squares it may take on (an opponent's piece
+// or the en-passant square, on its pin line): the answer to a check is asked after
+// the en-passant square, since taking the checking pawn that way answers it too.
+void pawn_capture(Generator& g, int from, int to, int piece_slot, bool promotes) {
     if (square_at(to) == g.pos.ep_square) {
         en_passant(g, from, to, piece_slot);
         return;
     }
-    if ((g.theirs & g.evasions & target) == 0) return;
-    add_pawn_move(g, from, to, piece_slot, slot_holding(g.opponent_list, square_at(to)), promotes);
-}
-
-// One square forward, then from the starting rank a second one, each on an empty square.
-void pawn_pushes(Generator& g, int from, int step, int squares, int piece_slot, SquareSet allowed, bool promotes) {
-    for (int n = 1; n <= squares; ++n) {
-        const int to = from + n * step;
-        if ((g.occupied & bit_at(to)) != 0) return;
-        if ((allowed & g.evasions & bit_at(to)) != 0) add_pawn_move(g, from, to, piece_slot, NO_CAPTURE, promotes);
-    }
+    if ((g.evasions & bit_at(to)) == 0) return;
+    const std::uint8_t captured = slot_holding(g.opponent_list, square_at(to));
+    add_pawn_move(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
 }
 
 // White: capture toward the a-file, push, capture toward the h-file. Black: both
 // captures, then the push. Captures are made from the second to the seventh rank
 // only, whichever the colour; a pawn pushes from every rank but its last, two
-// squares from its starting rank.
+// squares from its starting rank, each push onto an empty square.
 template <bool White>
-void pawn_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
-    const int file = from >> 3, rank = from & 7;
+void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
+    const int rank = from & 7;
     const bool promotes = rank == (White ? 6 : 1);
-    const bool captures = rank >= 1 && rank <= 6;
     const int forward = White ? 1 : -1;
-    const int push_squares = rank == (White ? 7 : 0) ? 0 : rank == (White ? 1 : 6) ? 2 : 1;
-    if (captures && file > 0) pawn_capture(g, from, from - 8 + forward, piece_slot, allowed, promotes);
-    if (White) pawn_pushes(g, from, forward, push_squares, piece_slot, allowed, promotes);
-    if (captures && file < 7) pawn_capture(g, from, from + 8 + forward, piece_slot, allowed, promotes);
-    if (!White) pawn_pushes(g, from, forward, push_squares, piece_slot, allowed, promotes);
+    const int toward_a = from - 8 + forward, toward_h = from + 8 + forward;
+    // A white pawn takes where a black pawn would attack it from, and the other way round.
+    const SquareSet takes = rank >= 1 && rank <= 6 ? ATTACK_SETS.pawn_attackers[White ? 1 : 0][from] : 0;
+    const SquareSet captures = takes & pin & ~g.own & (g.theirs | g.ep_set);
+    if (captures != 0 && (from >> 3) > 0 && (captures & bit_at(toward_a)) != 0) {
+        pawn_capture(g, from, toward_a, piece_slot, promotes);
+    }
+    if (White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
+    if (captures != 0 && (from >> 3) < 7 && (captures & bit_at(toward_h)) != 0) {
+        pawn_capture(g, from, toward_h, piece_slot, promotes);
+    }
+    if (!White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
 }
 
 // Castling, once the king's step to the d- or f-file is known to be safe: the king on
@@ -281,13 +310,13 @@ void king_moves(Generator& g, int from, int piece_slot) {
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
         if ((g.own & bit_at(to)) != 0 || attacked(g, to)) continue;
-        add_target(g, from, to, piece_slot);
+        add_target(g, piece_word(from, piece_slot), to);
         if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
         if ((g.own & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) || attacked(g, castle_to)) {
             continue;
         }
-        add_target(g, from, castle_to, piece_slot);
+        add_target(g, piece_word(from, piece_slot), castle_to);
     }
 }
 
@@ -314,6 +343,7 @@ void set_up(Generator& g) {
     g.own = white ? sets.white : sets.black;
     g.theirs = white ? sets.black : sets.white;
     g.occupied = sets.white | sets.black;
+    g.ep_set = (g.pos.ep_square & 0x88) == 0 ? bit_at(board_index(g.pos.ep_square)) : 0;
     const SquareSet queens = sets.of_kind(QUEEN);
     g.their_knights = g.theirs & sets.of_kind(KNIGHT);
     g.their_kings = g.theirs & sets.of_kind(KING);
