@@ -20,6 +20,19 @@ constexpr SquareSet EVERY_SQUARE = ~SquareSet{0};
 constexpr SquareSet bit_at(int index) { return SquareSet{1} << index; }
 constexpr Square square_at(int index) { return make_square(index >> 3, index & 7); }
 
+// The Square of each board index.
+struct SquareTable {
+    Square of_index[64];
+};
+
+constexpr SquareTable build_square_table() {
+    SquareTable table = {};
+    for (int index = 0; index < 64; ++index) table.of_index[index] = square_at(index);
+    return table;
+}
+
+inline constexpr SquareTable SQUARES = build_square_table();
+
 // Steps of the eight direction slots as (file step, rank step); slot 0 has none.
 constexpr int SLOT_FILE_STEP[RAY_SLOTS] = {0, -1, -1, -1, 0, +1, +1, +1, 0};
 constexpr int SLOT_RANK_STEP[RAY_SLOTS] = {0, -1, 0, +1, +1, +1, 0, -1, -1};
@@ -123,11 +136,11 @@ using MoveWord = std::uint64_t;
 
 // The bytes that every move of one piece shares: its square and its slot.
 constexpr MoveWord piece_word(int from, int piece_slot) {
-    return MoveWord{square_at(from)} | MoveWord(piece_slot) << 16;
+    return MoveWord{SQUARES.of_index[from]} | MoveWord(piece_slot) << 16;
 }
 
 constexpr MoveWord target_word(int to, std::uint8_t captured) {
-    return MoveWord{square_at(to)} << 8 | MoveWord{captured} << 24;
+    return MoveWord{SQUARES.of_index[to]} << 8 | MoveWord{captured} << 24;
 }
 
 // Beyond MAX_MOVES the move is dropped.
@@ -160,42 +173,51 @@ void add_pawn_move(Generator& g, MoveWord move, bool promotes) {
     }
 }
 
-// Lists the targets nearest first: that is ascending index on a climbing ray.
+// Lists the empty squares of the set, nearest first: that is ascending index on a
+// climbing ray. Beyond MAX_MOVES the rest is dropped; the count is kept in a
+// local, since a write through the list could otherwise be taken to change it.
 template <int Slot>
-void add_ray_targets(Generator& g, MoveWord piece, SquareSet targets) {
-    while (targets != 0) {
+[[gnu::always_inline]] inline void add_quiet_targets(Generator& g, MoveWord piece, SquareSet targets) {
+    int count = g.count;
+    for (; targets != 0 && count < MAX_MOVES; ++count) {
         const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
-        add_target(g, piece, to);
         targets ^= bit_at(to);
+        const MoveWord word = piece | target_word(to, NO_CAPTURE);
+        std::memcpy(&g.entries[count], &word, sizeof word);
     }
+    g.count = count;
 }
 
-// One direction of a queen, rook or bishop: up to and including the first piece
-// met, of the allowed squares.
+// One direction of a queen, rook or bishop, of the allowed squares: the empty
+// squares up to the first piece met, then that piece when it is the opponent's.
 template <int Slot>
-void slide(Generator& g, int from, int piece_slot, SquareSet allowed) {
+[[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
     const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
     const SquareSet blockers = ray & g.occupied;
-    SquareSet reach = ray;
-    if (blockers != 0) {
-        const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-        reach ^= SLOT_RAYS.by_slot[first][Slot];
+    if (blockers == 0) {
+        add_quiet_targets<Slot>(g, piece, ray & allowed);
+        return;
     }
-    add_ray_targets<Slot>(g, piece_word(from, piece_slot), reach & allowed);
+    const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    add_quiet_targets<Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
+    if ((bit_at(first) & g.theirs & allowed) != 0) {
+        add(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
+    }
 }
 
 // The slots of each slider in ascending order; the queen walks all eight.
 template <int Kind>
 void slider_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
     if (allowed == 0) return;
-    if constexpr (Kind != ROOK) slide<1>(g, from, piece_slot, allowed);
-    if constexpr (Kind != BISHOP) slide<2>(g, from, piece_slot, allowed);
-    if constexpr (Kind != ROOK) slide<3>(g, from, piece_slot, allowed);
-    if constexpr (Kind != BISHOP) slide<4>(g, from, piece_slot, allowed);
-    if constexpr (Kind != ROOK) slide<5>(g, from, piece_slot, allowed);
-    if constexpr (Kind != BISHOP) slide<6>(g, from, piece_slot, allowed);
-    if constexpr (Kind != ROOK) slide<7>(g, from, piece_slot, allowed);
-    if constexpr (Kind != BISHOP) slide<8>(g, from, piece_slot, allowed);
+    const MoveWord piece = piece_word(from, piece_slot);
+    if constexpr (Kind != ROOK) slide<1>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<2>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<3>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<4>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<5>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<6>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<7>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<8>(g, piece, from, allowed);
 }
 
 // The jump order is (-1,-2), (-1,+2), (+1,-2), (+1,+2), then (-2,-1), (-2,+1),
