@@ -392,6 +392,7 @@ void set_up(Generator& g) {
 bool walk_pieces(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const bool double_check = checker_count(g.checks) > 1;
+    const SquareSet free_targets = ~g.own & g.evasions;
     for (int i = 0; i < 16; ++i) {
         const Square s = own_list[i];
         if (s == NO_SQUARE) continue;
@@ -400,8 +401,12 @@ bool walk_pieces(Generator& g) {
         const int kind = kind_of(g.pos.board[from]);
         if (kind == NO_KIND || kind > PAWN) return false;
         if (double_check && kind != KING) continue;
-        const SquareSet pin = (g.pinned & bit_at(from)) != 0 ? g.pin_line[from] : EVERY_SQUARE;
-        const SquareSet allowed = ~g.own & g.evasions & pin;
+        SquareSet pin = EVERY_SQUARE;
+        SquareSet allowed = free_targets;
+        if ((g.pinned & bit_at(from)) != 0) {
+            pin = g.pin_line[from];
+            allowed &= pin;
+        }
         switch (kind) {
             case KING: king_moves(g, from, i); break;
             case QUEEN: slider_moves<QUEEN>(g, from, i, allowed); break;
