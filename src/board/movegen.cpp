@@ -12,6 +12,10 @@
 #include "board/piece_sets.h"
 #include "board/self_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int PROMOTION_PIECES = 4;  // queen, rook, bishop, knight
