@@ -24,14 +24,23 @@ constexpr SquareSet EVERY_SQUARE = ~SquareSet{0};
 constexpr SquareSet bit_at(int index) { return SquareSet{1} << index; }
 constexpr Square square_at(int index) { return make_square(index >> 3, index & 7); }
 
-// The Square of each board index.
+// A Move is written as one eight-byte word: from, to, piece slot, captured slot,
+// promotion, then the zero reserved byte and score, lowest byte first.
+static_assert(std::endian::native == std::endian::little, "moves are written as little-endian words");
+using MoveWord = std::uint64_t;
+
+// By board index: the Square, and the bytes of a move to it that takes nothing.
 struct SquareTable {
     Square of_index[64];
+    MoveWord quiet_move_to[64];
 };
 
 constexpr SquareTable build_square_table() {
     SquareTable table = {};
-    for (int index = 0; index < 64; ++index) table.of_index[index] = square_at(index);
+    for (int index = 0; index < 64; ++index) {
+        table.of_index[index] = square_at(index);
+        table.quiet_move_to[index] = MoveWord{square_at(index)} << 8 | MoveWord{NO_CAPTURE} << 24;
+    }
     return table;
 }
 
@@ -133,11 +142,6 @@ std::uint8_t slot_holding(const Square* list, Square s) {
 #endif
 }
 
-// A Move is written as one eight-byte word: from, to, piece slot, captured slot,
-// promotion, then the zero reserved byte and score, lowest byte first.
-static_assert(std::endian::native == std::endian::little, "moves are written as little-endian words");
-using MoveWord = std::uint64_t;
-
 // The bytes that every move of one piece shares: its square and its slot.
 constexpr MoveWord piece_word(int from, int piece_slot) {
     return MoveWord{SQUARES.of_index[from]} | MoveWord(piece_slot) << 16;
@@ -186,7 +190,7 @@ template <int Slot>
     for (; targets != 0 && count < MAX_MOVES; ++count) {
         const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
         targets ^= bit_at(to);
-        const MoveWord word = piece | target_word(to, NO_CAPTURE);
+        const MoveWord word = piece | SQUARES.quiet_move_to[to];
         std::memcpy(&g.entries[count], &word, sizeof word);
     }
     g.count = count;
