@@ -126,6 +126,34 @@ bool attacked(const Generator& g, int index) {
            slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
 }
 
+// Whether a rook, bishop or queen of the opponent attacks the square.
+bool attacked_by_slider(const Generator& g, int index) {
+    return slider_reaches(ATTACK_SETS.straight_lines[index] & g.their_straight, index, g.occupied) ||
+           slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
+}
+
+// Every square the opponent's king, knights and pawns attack, worked out once for
+// all the king's steps. A pawn attacks one rank forward on each side: a White one
+// from board index i the squares i + 9 and i - 7, a Black one i + 7 and i - 9;
+// pawns on the last rank of their march attack nothing, and steps off the a- or
+// h-file leave the set.
+SquareSet attacked_by_steppers(const Generator& g) {
+    constexpr SquareSet EIGHTH_RANK = 0x8080808080808080, FIRST_RANK = 0x0101010101010101;
+    SquareSet attacks = 0;
+    for (SquareSet kings = g.their_kings; kings != 0; kings &= kings - 1) {
+        attacks |= ATTACK_SETS.king[std::countr_zero(kings)];
+    }
+    for (SquareSet knights = g.their_knights; knights != 0; knights &= knights - 1) {
+        attacks |= ATTACK_SETS.knight[std::countr_zero(knights)];
+    }
+    if (g.mover == WHITE) {
+        const SquareSet pawns = g.their_pawns & ~FIRST_RANK;
+        return attacks | pawns << 7 | pawns >> 9;
+    }
+    const SquareSet pawns = g.their_pawns & ~EIGHTH_RANK;
+    return attacks | pawns << 9 | pawns >> 7;
+}
+
 // Lowest slot of a piece list holding the square; NO_CAPTURE when none does.
 std::uint8_t slot_holding(const Square* list, Square s) {
 #if defined(__SSE2__)
@@ -335,15 +363,17 @@ unsigned retreat_slots(CheckInfo checks) {
 void king_moves(Generator& g, int from, int piece_slot) {
     const unsigned refused = retreat_slots(g.checks);
     const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
+    const SquareSet refused_squares = g.own | attacked_by_steppers(g);
     for (int slot = 1; slot < RAY_SLOTS; ++slot) {
         if (SLOT_RAYS.by_slot[from][slot] == 0 || (refused >> slot & 1) != 0) continue;
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
-        if ((g.own & bit_at(to)) != 0 || attacked(g, to)) continue;
+        if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
         add_target(g, piece_word(from, piece_slot), to);
         if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
-        if ((g.own & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) || attacked(g, castle_to)) {
+        if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
+            attacked_by_slider(g, castle_to)) {
             continue;
         }
         add_target(g, piece_word(from, piece_slot), castle_to);
