@@ -1,436 +1,482 @@
+// Legal move generation from square sets: the targets of a piece are one set,
+// cut by its own pieces, by the answer to a check and by its pin, and then
+// listed in the order of the move tables. Bit i of a set is board index i.
 #include "board/movegen.h"
 
+#include <bit>
 #include <cstring>
 
+#include "board/attack_sets.h"
 #include "board/attacks.h"
 #include "board/move_tables.h"
+#include "board/piece_sets.h"
 #include "board/self_check.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int PROMOTION_PIECES = 4;  // queen, rook, bishop, knight
-constexpr std::uint64_t EVERY_SQUARE = ~std::uint64_t{0};
+constexpr SquareSet EVERY_SQUARE = ~SquareSet{0};
 
-constexpr std::uint64_t square_bit(Square s) { return std::uint64_t{1} << board_index(s); }
+constexpr SquareSet bit_at(int index) { return SquareSet{1} << index; }
+constexpr Square square_at(int index) { return make_square(index >> 3, index & 7); }
 
-// What every piece of one generation call needs to know about the position.
-struct Context {
-    explicit Context(const Position& position);
+// A Move is written as one eight-byte word: from, to, piece slot, captured slot,
+// promotion, then the zero reserved byte and score, lowest byte first.
+static_assert(std::endian::native == std::endian::little, "moves are written as little-endian words");
+using MoveWord = std::uint64_t;
+
+// By board index: the Square, and the bytes of a move to it that takes nothing.
+struct SquareTable {
+    Square of_index[64];
+    MoveWord quiet_move_to[64];
+};
+
+constexpr SquareTable build_square_table() {
+    SquareTable table = {};
+    for (int index = 0; index < 64; ++index) {
+        table.of_index[index] = square_at(index);
+        table.quiet_move_to[index] = MoveWord{square_at(index)} << 8 | MoveWord{NO_CAPTURE} << 24;
+    }
+    return table;
+}
+
+inline constexpr SquareTable SQUARES = build_square_table();
+
+// Steps of the eight direction slots as (file step, rank step); slot 0 has none.
+constexpr int SLOT_FILE_STEP[RAY_SLOTS] = {0, -1, -1, -1, 0, +1, +1, +1, 0};
+constexpr int SLOT_RANK_STEP[RAY_SLOTS] = {0, -1, 0, +1, +1, +1, 0, -1, -1};
+
+// A file step moves the board index by 8 and a rank step by 1, so slots 4 to 7
+// (index steps +1, +9, +8, +7) climb in index as they go out from the square,
+// and slots 1, 2, 3 and 8 (-9, -8, -7, -1) descend: the nearest square of a ray
+// is then its lowest set bit or its highest.
+constexpr bool ascends(int slot) { return slot >= 4 && slot <= 7; }
+
+// By board index and slot: the squares from the square (not included) to the
+// edge of the board along the slot's direction.
+struct SlotRays {
+    SquareSet by_slot[64][RAY_SLOTS];
+};
+
+constexpr SlotRays build_slot_rays() {
+    SlotRays rays = {};
+    for (int from = 0; from < 64; ++from) {
+        for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+            int file = from / 8 + SLOT_FILE_STEP[slot], rank = from % 8 + SLOT_RANK_STEP[slot];
+            for (; file >= 0 && file <= 7 && rank >= 0 && rank <= 7;
+                 file += SLOT_FILE_STEP[slot], rank += SLOT_RANK_STEP[slot]) {
+                rays.by_slot[from][slot] |= bit_at(file * 8 + rank);
+            }
+        }
+    }
+    return rays;
+}
+
+inline constexpr SlotRays SLOT_RAYS = build_slot_rays();
+
+// What the whole call needs to know about the position, worked out once.
+struct Generator {
+    // The rest is filled by set_up; pin_line only where a pin is found.
+    Generator(const Position& position, MoveList& list)
+        : pos(position),
+          entries(list.entries),
+          count(0),
+          mover(side_to_move(position)),
+          opponent_list(white_to_move(position) ? position.black_list : position.white_list) {}
 
     const Position& pos;
+    Move* entries;
+    int count;
     std::uint8_t mover;
-    std::uint8_t opponent;
     const Square* opponent_list;
-    Square king;
+    SquareSet own;
+    SquareSet theirs;
+    SquareSet occupied;
+    SquareSet ep_set;  // the en-passant square, when there is one
+    // The opponent's pieces by the way they attack.
+    SquareSet their_knights;
+    SquareSet their_kings;
+    SquareSet their_pawns;
+    SquareSet their_straight;  // rooks and queens
+    SquareSet their_diagonal;  // bishops and queens
+    const SquareSet* pawn_attackers;  // of the opponent's colour, by board index
+    int king;
     CheckInfo checks;
     // Squares a piece other than the king may move to: all of them out of check; in
     // single check the checker and, for a slider, the squares between it and the king.
-    std::uint64_t evasion_targets;
+    SquareSet evasions;
     bool pawn_gives_check;
-    KingExposure exposure;  // pin_slot is left unset where nothing is pinned
+    SquareSet pinned;
+    // By board index, read only where pinned has the bit: the squares between the
+    // king and the pinner, and the pinner's own square. A pinned piece cannot leave
+    // that line, and cannot pass the king or the pinner along it.
+    SquareSet pin_line[64];
 };
 
-// Lists moves into a MoveList; the probe of has_legal_move stops at the first one.
-struct ListSink {
-    MoveList& list;
-    static constexpr bool STOP_AT_FIRST = false;
-    bool full() const { return list.count >= MAX_MOVES; }
-    void add(const Move& m) { list.entries[list.count++] = m; }
-    // Every byte of the list is defined: the moves, then zeros to the end.
-    void clear_rest() { std::memset(list.entries + list.count, 0, (MAX_MOVES - list.count) * sizeof(Move)); }
-    // Near the end of the list only the queen promotion still fits.
-    void add_promotions(Move m) {
-        if (list.count > MAX_MOVES - PROMOTION_PIECES) {
-            m.promotion = QUEEN;
-            add(m);
-            return;
-        }
-        for (std::uint8_t kind = QUEEN; kind <= KNIGHT; ++kind) {
-            m.promotion = kind;
-            add(m);
-        }
-    }
-};
-
-// The probe only records that a move exists; its entry stays all zero.
-struct ProbeSink {
-    MoveList& list;
-    static constexpr bool STOP_AT_FIRST = true;
-    bool full() const { return false; }
-    void add(const Move&) {
-        list.count = 1;
-        list.entries[0] = Move{};
-    }
-    void add_promotions(const Move& m) { add(m); }
-    // A probe defines its first entry only.
-    void clear_rest() { list.entries[0] = Move{}; }
-};
-
-std::uint64_t evasion_squares(Square king, CheckInfo ci) {
-    if (ci == 0) return EVERY_SQUARE;
-    const Square checker = first_square(ci);
-    if (first_dir(ci) == 0) return square_bit(checker);
-    std::uint64_t targets = 0;
-    const Ray& line = rays_at(QUEEN_TABLE, king)[first_dir(ci)];
-    for (int n = 0; n < line.count; ++n) {
-        targets |= square_bit(line.targets[n]);
-        if (line.targets[n] == checker) break;
-    }
-    return targets;
+// Whether the opponent attacks the square, the mover's king still standing
+// where it stands.
+bool attacked(const Generator& g, int index) {
+    return (ATTACK_SETS.knight[index] & g.their_knights) != 0 || (ATTACK_SETS.king[index] & g.their_kings) != 0 ||
+           (g.pawn_attackers[index] & g.their_pawns) != 0 ||
+           slider_reaches(ATTACK_SETS.straight_lines[index] & g.their_straight, index, g.occupied) ||
+           slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
 }
 
-bool evades(const Context& c, Square q) { return c.checks == 0 || (c.evasion_targets & square_bit(q)) != 0; }
+// Whether a rook, bishop or queen of the opponent attacks the square.
+bool attacked_by_slider(const Generator& g, int index) {
+    return slider_reaches(ATTACK_SETS.straight_lines[index] & g.their_straight, index, g.occupied) ||
+           slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
+}
+
+// Every square the opponent's king, knights and pawns attack, worked out once for
+// all the king's steps. A pawn attacks one rank forward on each side: a White one
+// from board index i the squares i + 9 and i - 7, a Black one i + 7 and i - 9;
+// pawns on the last rank of their march attack nothing, and steps off the a- or
+// h-file leave the set.
+SquareSet attacked_by_steppers(const Generator& g) {
+    constexpr SquareSet EIGHTH_RANK = 0x8080808080808080, FIRST_RANK = 0x0101010101010101;
+    SquareSet attacks = 0;
+    for (SquareSet kings = g.their_kings; kings != 0; kings &= kings - 1) {
+        attacks |= ATTACK_SETS.king[std::countr_zero(kings)];
+    }
+    for (SquareSet knights = g.their_knights; knights != 0; knights &= knights - 1) {
+        attacks |= ATTACK_SETS.knight[std::countr_zero(knights)];
+    }
+    if (g.mover == WHITE) {
+        const SquareSet pawns = g.their_pawns & ~FIRST_RANK;
+        return attacks | pawns << 7 | pawns >> 9;
+    }
+    const SquareSet pawns = g.their_pawns & ~EIGHTH_RANK;
+    return attacks | pawns << 9 | pawns >> 7;
+}
 
 // Lowest slot of a piece list holding the square; NO_CAPTURE when none does.
 std::uint8_t slot_holding(const Square* list, Square s) {
+#if defined(__SSE2__)
+    // The sixteen slots are sixteen bytes: one comparison finds every match.
+    const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(s));
+    const unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, wanted)));
+    return static_cast<std::uint8_t>(std::countr_zero(matches | 1u << NO_CAPTURE));
+#else
     for (std::uint8_t slot = 0; slot < 16; ++slot) {
         if (list[slot] == s) return slot;
     }
     return NO_CAPTURE;
+#endif
 }
 
-Move make_entry(Square from, Square to, int piece_slot, std::uint8_t captured_slot) {
-    return Move{from, to, static_cast<std::uint8_t>(piece_slot), captured_slot, 0, 0, 0};
+// The bytes that every move of one piece shares: its square and its slot.
+constexpr MoveWord piece_word(int from, int piece_slot) {
+    return MoveWord{SQUARES.of_index[from]} | MoveWord(piece_slot) << 16;
 }
 
-template <typename Sink>
-bool add_target(const Context& c, Sink& sink, Square from, Square to, int piece_slot, Piece occupant) {
-    if (sink.full()) return false;
-    const std::uint8_t captured = occupant != 0 ? slot_holding(c.opponent_list, to) : NO_CAPTURE;
-    sink.add(make_entry(from, to, piece_slot, captured));
-    return Sink::STOP_AT_FIRST;
+constexpr MoveWord target_word(int to, std::uint8_t captured) {
+    return MoveWord{SQUARES.of_index[to]} << 8 | MoveWord{captured} << 24;
 }
 
-// One slot of a queen, rook or bishop, up to and including the first piece met.
-template <typename Sink>
-[[gnu::always_inline]] inline bool slide(const Context& c, Sink& sink, Square s, int piece_slot, const Ray& ray) {
-    for (int n = 0; n < ray.count; ++n) {
-        const Square q = ray.targets[n];
-        const Piece p = piece_on(c.pos, q);
-        if (colour_of(p) == c.mover) return false;
-        if (evades(c, q) && add_target(c, sink, s, q, piece_slot, p)) return true;
-        if (p != 0) return false;
+// Beyond MAX_MOVES the move is dropped.
+[[gnu::always_inline]] inline void add(Generator& g, MoveWord word) {
+    if (g.count >= MAX_MOVES) return;
+    std::memcpy(&g.entries[g.count++], &word, sizeof word);
+}
+
+// A move onto a square free of the mover's pieces, taking what stands there.
+[[gnu::always_inline]] inline void add_target(Generator& g, MoveWord piece, int to) {
+    const std::uint8_t captured =
+        (g.theirs & bit_at(to)) != 0 ? slot_holding(g.opponent_list, square_at(to)) : NO_CAPTURE;
+    add(g, piece | target_word(to, captured));
+}
+
+// Near the end of the list only the queen promotion still fits.
+void add_promotions(Generator& g, MoveWord move) {
+    if (g.count >= MAX_MOVES - PROMOTION_PIECES + 1) {
+        add(g, move | MoveWord{QUEEN} << 32);
+        return;
     }
-    return false;
+    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add(g, move | kind << 32);
+}
+
+void add_pawn_move(Generator& g, MoveWord move, bool promotes) {
+    if (promotes) {
+        add_promotions(g, move);
+    } else {
+        add(g, move);
+    }
+}
+
+// Lists the empty squares of the set, nearest first: that is ascending index on a
+// climbing ray. Beyond MAX_MOVES the rest is dropped; the count is kept in a
+// local, since a write through the list could otherwise be taken to change it.
+template <int Slot>
+[[gnu::always_inline]] inline void add_quiet_targets(Generator& g, MoveWord piece, SquareSet targets) {
+    int count = g.count;
+    for (; targets != 0 && count < MAX_MOVES; ++count) {
+        const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
+        targets ^= bit_at(to);
+        const MoveWord word = piece | SQUARES.quiet_move_to[to];
+        std::memcpy(&g.entries[count], &word, sizeof word);
+    }
+    g.count = count;
+}
+
+// One direction of a queen, rook or bishop, of the allowed squares: the empty
+// squares up to the first piece met, then that piece when it is the opponent's.
+template <int Slot>
+[[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
+    const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
+    const SquareSet blockers = ray & g.occupied;
+    if (blockers == 0) {
+        add_quiet_targets<Slot>(g, piece, ray & allowed);
+        return;
+    }
+    const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    add_quiet_targets<Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
+    if ((bit_at(first) & g.theirs & allowed) != 0) {
+        add(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
+    }
 }
 
 // The slots of each slider in ascending order; the queen walks all eight.
-constexpr int ROOK_SLOTS[] = {2, 4, 6, 8};
-constexpr int BISHOP_SLOTS[] = {1, 3, 5, 7};
-constexpr int QUEEN_SLOTS[] = {1, 2, 3, 4, 5, 6, 7, 8};
-
 template <int Kind>
-constexpr const auto& slider_slots() {
-    if constexpr (Kind == ROOK) {
-        return ROOK_SLOTS;
-    } else if constexpr (Kind == BISHOP) {
-        return BISHOP_SLOTS;
-    } else {
-        return QUEEN_SLOTS;
+void slider_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
+    if (allowed == 0) return;
+    const MoveWord piece = piece_word(from, piece_slot);
+    if constexpr (Kind != ROOK) slide<1>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<2>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<3>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<4>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<5>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<6>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<7>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<8>(g, piece, from, allowed);
+}
+
+// The jump order is (-1,-2), (-1,+2), (+1,-2), (+1,+2), then (-2,-1), (-2,+1),
+// (+2,-1), (+2,+1): index steps -10, -6, +6, +10 to the neighbouring files, then
+// -17, -15, +15, +17 two files away, each group in ascending index. A pinned
+// knight never reaches its pin line, so allowed leaves it nothing.
+void knight_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
+    const SquareSet targets = ATTACK_SETS.knight[from] & allowed;
+    const SquareSet file = SquareSet{0xFF} << (from & ~7);
+    const SquareSet next_files = file << 8 | file >> 8;
+    for (SquareSet near = targets & next_files; near != 0; near &= near - 1) {
+        add_target(g, piece_word(from, piece_slot), std::countr_zero(near));
+    }
+    for (SquareSet far = targets & ~next_files; far != 0; far &= far - 1) {
+        add_target(g, piece_word(from, piece_slot), std::countr_zero(far));
     }
 }
 
-template <int Kind, typename Sink>
-bool slider_moves(const Context& c, Sink& sink, Square s, int piece_slot, int pin) {
-    const Ray* rays = rays_at(Kind - 1, s);
-    if (pin != 0) {
-        // Only along the pin line, both ways, in slot order; a slider that does not
-        // move along it finds those slots empty in its table.
-        const int low = pin < opposite_slot(pin) ? pin : opposite_slot(pin);
-        return slide(c, sink, s, piece_slot, rays[low]) || slide(c, sink, s, piece_slot, rays[low + 4]);
+// Taking en passant: allowed when it lands on an answer to the check, or takes
+// the pawn that gives it, and does not open the rank of both pawns to the king.
+// The pawn taken stands beside the capturer, one rank behind the square passed over.
+void en_passant(Generator& g, int from, int to, int piece_slot) {
+    if ((g.evasions & bit_at(to)) == 0 && !g.pawn_gives_check) return;
+    if (ep_exposes_king(g.pos, square_at(from))) return;
+    const std::uint8_t captured = slot_holding(g.opponent_list, square_at((to & ~7) | (from & 7)));
+    if (captured == NO_CAPTURE) return;
+    add(g, piece_word(from, piece_slot) | target_word(to, captured));
+}
+
+// One square forward, then from the starting rank a second one.
+template <bool White>
+void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool promotes) {
+    const int rank = from & 7;
+    if (rank == (White ? 7 : 0)) return;
+    const int forward = White ? 1 : -1;
+    const SquareSet allowed = pin & g.evasions;
+    if ((g.occupied & bit_at(from + forward)) != 0) return;
+    const MoveWord piece = piece_word(from, piece_slot);
+    if ((allowed & bit_at(from + forward)) != 0) add_pawn_move(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+    if (rank != (White ? 1 : 6) || (g.occupied & bit_at(from + 2 * forward)) != 0) return;
+    if ((allowed & bit_at(from + 2 * forward)) != 0) add(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
+}
+
+// A capture of the pawn on one of the squares it may take on (an opponent's piece
+// or the en-passant square, on its pin line): the answer to a check is asked after
+// the en-passant square, since taking the checking pawn that way answers it too.
+void pawn_capture(Generator& g, int from, int to, int piece_slot, bool promotes) {
+    if (square_at(to) == g.pos.ep_square) {
+        en_passant(g, from, to, piece_slot);
+        return;
     }
-    for (const int slot : slider_slots<Kind>()) {
-        if (slide(c, sink, s, piece_slot, rays[slot])) return true;
-    }
-    return false;
+    if ((g.evasions & bit_at(to)) == 0) return;
+    const std::uint8_t captured = slot_holding(g.opponent_list, square_at(to));
+    add_pawn_move(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
 }
-
-// A pinned knight can never move: no jump stays on the pin line.
-template <typename Sink>
-bool knight_moves(const Context& c, Sink& sink, Square s, int piece_slot, int pin) {
-    if (pin != 0) return false;
-    const Ray& jumps = rays_at(KNIGHT_TABLE, s)[0];
-    for (int n = 0; n < jumps.count; ++n) {
-        const Square q = jumps.targets[n];
-        const Piece p = piece_on(c.pos, q);
-        if (colour_of(p) == c.mover) continue;
-        if (evades(c, q) && add_target(c, sink, s, q, piece_slot, p)) return true;
-    }
-    return false;
-}
-
-template <typename Sink>
-bool add_pawn_target(Sink& sink, bool promotes, const Move& m) {
-    if (sink.full()) return false;
-    if (promotes) {
-        sink.add_promotions(m);
-    } else {
-        sink.add(m);
-    }
-    return Sink::STOP_AT_FIRST;
-}
-
-template <typename Sink>
-bool en_passant(const Context& c, Sink& sink, Square s, int piece_slot, Square q) {
-    if (!evades(c, q) && !c.pawn_gives_check) return false;
-    if (ep_exposes_king(c.pos, s)) return false;
-    // The pawn taken stands beside the capturer, one rank behind the square passed over.
-    const std::uint8_t captured = slot_holding(c.opponent_list, make_square(file_of(q), rank_of(s)));
-    if (captured == NO_CAPTURE) return false;
-    return add_pawn_target(sink, false, make_entry(s, q, piece_slot, captured));
-}
-
-template <typename Sink>
-bool pawn_capture(const Context& c, Sink& sink, Square s, int piece_slot, const Ray& ray, bool promotes) {
-    if (ray.count == 0) return false;
-    const Square q = ray.targets[0];
-    const Piece p = piece_on(c.pos, q);
-    if (colour_of(p) == c.mover) return false;
-    if (q == c.pos.ep_square) return en_passant(c, sink, s, piece_slot, q);
-    if (colour_of(p) != c.opponent || !evades(c, q)) return false;
-    return add_pawn_target(sink, promotes, make_entry(s, q, piece_slot, slot_holding(c.opponent_list, q)));
-}
-
-template <typename Sink>
-bool pawn_pushes(const Context& c, Sink& sink, Square s, int piece_slot, const Ray& ray, bool promotes) {
-    for (int n = 0; n < ray.count; ++n) {
-        const Square q = ray.targets[n];
-        if (piece_on(c.pos, q) != 0) return false;
-        if (evades(c, q) && add_pawn_target(sink, promotes, make_entry(s, q, piece_slot, NO_CAPTURE))) return true;
-    }
-    return false;
-}
-
-bool pawn_slot_allowed(int pin, int slot) { return pin == 0 || slot == pin || slot == opposite_slot(pin); }
 
 // White: capture toward the a-file, push, capture toward the h-file. Black: both
-// captures, then the push. That is simply the table's slot order for each colour.
-template <bool White, typename Sink>
-bool pawn_moves(const Context& c, Sink& sink, Square s, int piece_slot, int pin) {
-    constexpr int first_capture = White ? 3 : 1, second_capture = White ? 5 : 7, push = White ? 4 : 8;
-    const Ray* rays = rays_at(PAWN_TABLE, s);
-    const bool promotes = rank_of(s) == (White ? 6 : 1);
-    if (pawn_slot_allowed(pin, first_capture) && pawn_capture(c, sink, s, piece_slot, rays[first_capture], promotes)) {
-        return true;
+// captures, then the push. Captures are made from the second to the seventh rank
+// only, whichever the colour; a pawn pushes from every rank but its last, two
+// squares from its starting rank, each push onto an empty square.
+template <bool White>
+void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
+    const int rank = from & 7;
+    const bool promotes = rank == (White ? 6 : 1);
+    const int forward = White ? 1 : -1;
+    const int toward_a = from - 8 + forward, toward_h = from + 8 + forward;
+    // A white pawn takes where a black pawn would attack it from, and the other way round.
+    const SquareSet takes = rank >= 1 && rank <= 6 ? ATTACK_SETS.pawn_attackers[White ? 1 : 0][from] : 0;
+    const SquareSet captures = takes & pin & ~g.own & (g.theirs | g.ep_set);
+    if (captures != 0 && (from >> 3) > 0 && (captures & bit_at(toward_a)) != 0) {
+        pawn_capture(g, from, toward_a, piece_slot, promotes);
     }
-    if (White && pawn_slot_allowed(pin, push) && pawn_pushes(c, sink, s, piece_slot, rays[push], promotes)) {
-        return true;
+    if (White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
+    if (captures != 0 && (from >> 3) < 7 && (captures & bit_at(toward_h)) != 0) {
+        pawn_capture(g, from, toward_h, piece_slot, promotes);
     }
-    if (pawn_slot_allowed(pin, second_capture) &&
-        pawn_capture(c, sink, s, piece_slot, rays[second_capture], promotes)) {
-        return true;
-    }
-    return !White && pawn_slot_allowed(pin, push) && pawn_pushes(c, sink, s, piece_slot, rays[push], promotes);
+    if (!White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
 }
-
-constexpr int QUEEN_SIDE_SLOT = 2;
 
 // Castling, once the king's step to the d- or f-file is known to be safe: the king on
 // its own back rank, the right kept, not in check, and the squares between king and
 // rook empty. The rook is not examined.
-bool castling_allowed(const Context& c, Square king, int slot) {
-    const int back_rank = c.mover == WHITE ? 0 : 7;
-    if (rank_of(king) != back_rank || c.checks != 0) return false;
-    const std::uint8_t right = slot == QUEEN_SIDE_SLOT ? (c.mover == WHITE ? CASTLE_WQ : CASTLE_BQ)
-                                                       : (c.mover == WHITE ? CASTLE_WK : CASTLE_BK);
-    if ((c.pos.state & right) == 0) return false;
-    if (slot == QUEEN_SIDE_SLOT) {
-        return piece_on(c.pos, make_square(3, back_rank)) == 0 && piece_on(c.pos, make_square(2, back_rank)) == 0 &&
-               piece_on(c.pos, make_square(1, back_rank)) == 0;
-    }
-    return piece_on(c.pos, make_square(5, back_rank)) == 0 && piece_on(c.pos, make_square(6, back_rank)) == 0;
+bool castling_allowed(const Generator& g, int king, bool queen_side) {
+    const int back_rank = g.mover == WHITE ? 0 : 7;
+    if ((king & 7) != back_rank || g.checks != 0) return false;
+    const std::uint8_t right = queen_side ? (g.mover == WHITE ? CASTLE_WQ : CASTLE_BQ)
+                                          : (g.mover == WHITE ? CASTLE_WK : CASTLE_BK);
+    if ((g.pos.state & right) == 0) return false;
+    const SquareSet between = queen_side ? bit_at(8 + back_rank) | bit_at(16 + back_rank) | bit_at(24 + back_rank)
+                                         : bit_at(40 + back_rank) | bit_at(48 + back_rank);
+    return (g.occupied & between) == 0;
 }
 
-// The king blocks the line of a slider that checks it, so square_attacked cannot see
-// that stepping straight back along that line stays in check.
-bool retreats_along_check(const Context& c, int slot) {
-    if (c.checks == 0) return false;
-    return (first_dir(c.checks) != 0 && slot == opposite_slot(first_dir(c.checks))) ||
-           (second_dir(c.checks) != 0 && slot == opposite_slot(second_dir(c.checks)));
+// The slots 1..8 the king may not step along because it would retreat along the line
+// of a slider that checks it: the king blocks that line, so attacked cannot see it.
+unsigned retreat_slots(CheckInfo checks) {
+    unsigned slots = 0;
+    if (checks == 0) return slots;
+    if (first_dir(checks) != 0) slots |= 1u << opposite_slot(first_dir(checks));
+    if (second_dir(checks) != 0) slots |= 1u << opposite_slot(second_dir(checks));
+    return slots;
 }
 
-template <typename Sink>
-bool king_moves(const Context& c, Sink& sink, Square s, int piece_slot) {
-    const Ray* rays = rays_at(KING_TABLE, s);
+// A step of the king in slots 1..8, each refused onto its own piece or an attacked
+// square; from e1 or e8 the steps to the d- and f-files go on to castling, listed
+// right after them.
+void king_moves(Generator& g, int from, int piece_slot) {
+    const unsigned refused = retreat_slots(g.checks);
+    const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
+    const SquareSet refused_squares = g.own | attacked_by_steppers(g);
     for (int slot = 1; slot < RAY_SLOTS; ++slot) {
-        const Ray& ray = rays[slot];
-        if (ray.count == 0 || retreats_along_check(c, slot)) continue;
-        for (int n = 0; n < ray.count; ++n) {
-            const Square q = ray.targets[n];
-            const Piece p = piece_on(c.pos, q);
-            if (colour_of(p) == c.mover || (n == 1 && !castling_allowed(c, s, slot)) || square_attacked(c.pos, q)) {
-                break;
-            }
-            if (add_target(c, sink, s, q, piece_slot, p)) return true;
-            if (p != 0) break;
+        if (SLOT_RAYS.by_slot[from][slot] == 0 || (refused >> slot & 1) != 0) continue;
+        const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
+        const int to = from + step;
+        if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
+        add_target(g, piece_word(from, piece_slot), to);
+        if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
+        const int castle_to = to + step;
+        if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
+            attacked_by_slider(g, castle_to)) {
+            continue;
         }
-    }
-    return false;
-}
-
-int pin_line(const Context& c, Square s) {
-    return (c.exposure.pinned & square_bit(s)) != 0 ? c.exposure.pin_slot[board_index(s)] : 0;
-}
-
-enum class Walk { Finished, Stopped, Corrupt };
-
-template <typename Sink>
-bool piece_moves(const Context& c, Sink& sink, Square s, int i, int kind) {
-    switch (kind) {
-        case KING: return king_moves(c, sink, s, i);
-        case QUEEN: return slider_moves<QUEEN>(c, sink, s, i, pin_line(c, s));
-        case ROOK: return slider_moves<ROOK>(c, sink, s, i, pin_line(c, s));
-        case BISHOP: return slider_moves<BISHOP>(c, sink, s, i, pin_line(c, s));
-        case KNIGHT: return knight_moves(c, sink, s, i, pin_line(c, s));
-        default:
-            return c.mover == WHITE ? pawn_moves<true>(c, sink, s, i, pin_line(c, s))
-                                    : pawn_moves<false>(c, sink, s, i, pin_line(c, s));
+        add_target(g, piece_word(from, piece_slot), castle_to);
     }
 }
 
-template <typename Sink>
-Walk walk_pieces(const Context& c, Sink& sink) {
-    const Square* own_list = c.mover == WHITE ? c.pos.white_list : c.pos.black_list;
-    const bool double_check = checker_count(c.checks) > 1;
-    for (int i = 0; i < 16; ++i) {
-        const Square s = own_list[i];
-        if (s == NO_SQUARE) continue;
-        if (file_of(s) > 7) return Walk::Corrupt;
-        const int kind = kind_of(piece_on(c.pos, s));
-        if (kind == NO_KIND || kind > PAWN) return Walk::Corrupt;
-        if (double_check && kind != KING) continue;
-        if (piece_moves(c, sink, s, i, kind)) return Walk::Stopped;
+// Which of the mover's pieces stand alone between their king and a rook, bishop or
+// queen of the opponent on that line, and the line each is held to.
+void find_pins(Generator& g) {
+    g.pinned = 0;
+    SquareSet pinners = (ATTACK_SETS.straight_lines[g.king] & g.their_straight) |
+                        (ATTACK_SETS.diagonal_lines[g.king] & g.their_diagonal);
+    for (; pinners != 0; pinners &= pinners - 1) {
+        const int pinner = std::countr_zero(pinners);
+        const SquareSet line = ATTACK_SETS.between[g.king][pinner];
+        const SquareSet standing = line & g.occupied;
+        if (standing == 0 || (standing & (standing - 1)) != 0 || (standing & g.own) == 0) continue;
+        g.pinned |= standing;
+        g.pin_line[std::countr_zero(standing)] = line | bit_at(pinner);
     }
-    return Walk::Finished;
 }
 
-Context::Context(const Position& position) : pos(position) {
-    const bool white = white_to_move(pos);
-    mover = side_to_move(pos);
-    opponent = opponent_of(mover);
-    opponent_list = white ? pos.black_list : pos.white_list;
-    king = white ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
-    find_king_exposure(pos, king, exposure);
+void set_up(Generator& g) {
+    const bool white = g.mover == WHITE;
+    const PieceSets sets = read_piece_sets(g.pos);
+    const std::uint8_t opponent = opponent_of(g.mover);
+    g.own = white ? sets.white : sets.black;
+    g.theirs = white ? sets.black : sets.white;
+    g.occupied = sets.white | sets.black;
+    g.ep_set = (g.pos.ep_square & 0x88) == 0 ? bit_at(board_index(g.pos.ep_square)) : 0;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    g.their_knights = g.theirs & sets.of_kind(KNIGHT);
+    g.their_kings = g.theirs & sets.of_kind(KING);
+    g.their_pawns = g.theirs & sets.of_kind(PAWN);
+    g.their_straight = g.theirs & (sets.of_kind(ROOK) | queens);
+    g.their_diagonal = g.theirs & (sets.of_kind(BISHOP) | queens);
+    g.pawn_attackers = ATTACK_SETS.pawn_attackers[opponent == WHITE ? 0 : 1];
+    const Square king = white ? g.pos.white_list[g.pos.white_king_slot] : g.pos.black_list[g.pos.black_king_slot];
+    g.king = board_index(king);
     // The full check analysis only when there is a check to analyse.
-    checks = exposure.in_check ? find_checkers(pos, king) : 0;
-    evasion_targets = evasion_squares(king, checks);
-    pawn_gives_check = checks != 0 && first_dir(checks) == 0 && kind_of(piece_on(pos, first_square(checks))) == PAWN;
-}
-
-void set_outcome(MoveList& list, CheckInfo checks) {
-    list.in_check = checks != 0;
-    list.mated = list.count == 0 && checks != 0;
-}
-
-template <typename Sink>
-void generate(const Position& pos, MoveList& list) {
-    list.count = 0;
-    list.mated = 0;
-    list.in_check = 0;
-    const Context c(pos);
-    Sink sink{list};
-    if (walk_pieces(c, sink) != Walk::Corrupt) set_outcome(list, c.checks);
-    sink.clear_rest();
-}
-
-}  // namespace
-
-void generate_legal_moves(const Position& pos, MoveList& list) { generate<ListSink>(pos, list); }
-
-namespace {
-
-// A piece that shares no line with its own king can never be pinned.
-bool shares_line(Square a, Square b) {
-    const int files_apart = file_of(a) - file_of(b);
-    const int ranks_apart = rank_of(a) - rank_of(b);
-    return files_apart == 0 || ranks_apart == 0 || files_apart == ranks_apart || files_apart == -ranks_apart;
-}
-
-bool free_or_enemy(const Position& pos, Square q, std::uint8_t mover) { return colour_of(piece_on(pos, q)) != mover; }
-
-// Out of check, any step that a piece which cannot be pinned makes on an empty
-// board onto a square free of its own pieces is legal: a knight's jump, a
-// slider's first step, a pawn's single push or its capture of an enemy piece.
-bool has_unpinned_step(const Position& pos, Square s, int kind, std::uint8_t mover) {
-    if (kind == KNIGHT) {
-        const Ray& jumps = rays_at(KNIGHT_TABLE, s)[0];
-        for (int n = 0; n < jumps.count; ++n) {
-            if (free_or_enemy(pos, jumps.targets[n], mover)) return true;
-        }
-        return false;
+    g.checks = attacked(g, g.king) ? find_checkers(g.pos, king) : 0;
+    g.evasions = EVERY_SQUARE;
+    g.pawn_gives_check = false;
+    if (g.checks != 0) {
+        const int checker = board_index(first_square(g.checks));
+        g.evasions = bit_at(checker);
+        if (first_dir(g.checks) != 0) g.evasions |= ATTACK_SETS.between[g.king][checker];
+        g.pawn_gives_check = first_dir(g.checks) == 0 && kind_of(g.pos.board[checker]) == PAWN;
     }
-    const Ray* rays = rays_at(kind - 1, s);
-    if (kind == PAWN) {
-        const bool white = mover == WHITE;
-        const Ray& push = rays[white ? 4 : 8];
-        if (push.count > 0 && piece_on(pos, push.targets[0]) == 0) return true;
-        const int captures[2] = {white ? 3 : 1, white ? 5 : 7};
-        for (const int slot : captures) {
-            if (rays[slot].count > 0 && colour_of(piece_on(pos, rays[slot].targets[0])) == opponent_of(mover)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
-        if (rays[slot].count > 0 && free_or_enemy(pos, rays[slot].targets[0], mover)) return true;
-    }
-    return false;
+    find_pins(g);
 }
 
-// Out of check no enemy line runs through the king's square, so a step of the
-// king onto a square free of its own pieces is legal exactly when nothing
-// attacks that square now.
-bool king_can_step(const Position& pos, Square king) {
-    const std::uint8_t mover = side_to_move(pos);
-    const Ray* rays = rays_at(KING_TABLE, king);
-    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
-        if (rays[slot].count == 0) continue;
-        const Square q = rays[slot].targets[0];
-        if (free_or_enemy(pos, q, mover) && !square_attacked(pos, q)) return true;
-    }
-    return false;
-}
-
-// Whether a legal move can be seen without the full walk, out of check: a
-// piece that cannot be pinned with a step to make, or else a safe step of the
-// king. Most positions settle this way at their first piece, which matters
-// because both evaluations ask at every leaf. No answer (false) means: run the
-// walk. A corrupt slot also sends the question to the walk, which knows what
-// to make of it.
-bool quick_legal_move(const Position& pos, Square king) {
-    const std::uint8_t mover = side_to_move(pos);
-    const Square* own_list = mover == WHITE ? pos.white_list : pos.black_list;
+// False at a corrupt list slot: a square off the board, or one that holds no piece.
+bool walk_pieces(Generator& g) {
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    const bool double_check = checker_count(g.checks) > 1;
+    const SquareSet free_targets = ~g.own & g.evasions;
     for (int i = 0; i < 16; ++i) {
         const Square s = own_list[i];
         if (s == NO_SQUARE) continue;
         if (file_of(s) > 7) return false;
-        const int kind = kind_of(piece_on(pos, s));
+        const int from = board_index(s);
+        const int kind = kind_of(g.pos.board[from]);
         if (kind == NO_KIND || kind > PAWN) return false;
-        if (kind == KING || shares_line(s, king)) continue;
-        if (has_unpinned_step(pos, s, kind, mover)) return true;
+        if (double_check && kind != KING) continue;
+        SquareSet pin = EVERY_SQUARE;
+        SquareSet allowed = free_targets;
+        if ((g.pinned & bit_at(from)) != 0) {
+            pin = g.pin_line[from];
+            allowed &= pin;
+        }
+        switch (kind) {
+            case KING: king_moves(g, from, i); break;
+            case QUEEN: slider_moves<QUEEN>(g, from, i, allowed); break;
+            case ROOK: slider_moves<ROOK>(g, from, i, allowed); break;
+            case BISHOP: slider_moves<BISHOP>(g, from, i, allowed); break;
+            case KNIGHT: knight_moves(g, from, i, allowed); break;
+            default:
+                if (g.mover == WHITE) {
+                    pawn_moves<true>(g, from, i, pin);
+                } else {
+                    pawn_moves<false>(g, from, i, pin);
+                }
+        }
     }
-    return king_can_step(pos, king);
+    return true;
 }
 
 }  // namespace
 
-// What the probe reports is its count, its flags and an all-zero first entry.
-void has_legal_move(const Position& pos) { has_legal_move(pos, mover_in_check(pos)); }
-
-void has_legal_move(const Position& pos, bool in_check) {
-    MoveList& probe = *g_probe_moves;
-    const Square king = white_to_move(pos) ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
-    if (!in_check && quick_legal_move(pos, king)) {
-        if constexpr (SELF_CHECK) {
-            generate<ProbeSink>(pos, probe);
-            self_check(probe.count == 1, "the quick probe saw a legal move that the walk does not find");
-        }
-        probe.count = 1;
-        probe.mated = 0;
-        probe.in_check = 0;
-        probe.entries[0] = Move{};
-        return;
+void generate_legal_moves(const Position& pos, MoveList& list) {
+    Generator g(pos, list);
+    set_up(g);
+    const bool finished = walk_pieces(g);
+    list.count = static_cast<std::uint16_t>(g.count);
+    // A walk stopped at a corrupt slot reports neither check nor mate.
+    list.in_check = finished && g.checks != 0;
+    list.mated = finished && g.checks != 0 && g.count == 0;
+    // Every byte of the list is defined: the moves, then zeros to the end.
+    std::memset(list.entries + g.count, 0, (MAX_MOVES - g.count) * sizeof(Move));
+    if constexpr (SELF_CHECK) {
+        MoveList plain;
+        generate_legal_moves_plain(pos, plain);
+        self_check(std::memcmp(&plain, &list, sizeof list) == 0, "generation from square sets differs from the walk");
     }
-    generate<ProbeSink>(pos, probe);
 }

@@ -34,6 +34,10 @@ extern MoveList* g_probe_moves;
 // MAX_MOVES the surplus is dropped.
 void generate_legal_moves(const Position& pos, MoveList& list);
 
+// The same list, byte for byte, from a plain walk over the move tables: slower,
+// kept as the reference the fast generation is compared with.
+void generate_legal_moves_plain(const Position& pos, MoveList& list);
+
 // Rewrites g_probe_moves: count 1 when the mover has a legal move, else 0, with
 // mated and in_check as generate_legal_moves would set them, and an all-zero
 // first entry. That is all a probe reports: the later entries are not cleared.

@@ -460,6 +460,76 @@ TEST(GenerateLegalMoves, MatchesTheStepsWrittenOut) {
     }
 }
 
+// The generation from square sets against the walk over the move tables: the
+// whole 804 bytes of the list, starting from different garbage so that the
+// zeroed tail is compared too.
+void expect_same_as_plain(const Position& pos, long& differences, std::string& first) {
+    MoveList fast;
+    MoveList plain;
+    std::memset(&fast, 0xAB, sizeof fast);
+    std::memset(&plain, 0xCD, sizeof plain);
+    generate_legal_moves(pos, fast);
+    generate_legal_moves_plain(pos, plain);
+    if (std::memcmp(&fast, &plain, sizeof fast) == 0) return;
+    if (differences++ == 0) first = "sets:  " + list_text(fast) + "\nplain: " + list_text(plain);
+}
+
+TEST(GenerateLegalMoves, SameListsAsThePlainWalkOverTheMoveTrees) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        long differences = 0;
+        std::string first;
+        const Position root = position_from(c.fen);
+        expect_same_as_plain(root, differences, first);
+        walk_move_tree(root, kSanitized ? c.depth - 1 : c.depth,
+                       [&](const Position&, const Move&, const Position& after) {
+                           expect_same_as_plain(after, differences, first);
+                       });
+        EXPECT_EQ(differences, 0) << first;
+    }
+}
+
+// Positions for what the trees above rarely or never hold, each compared with
+// the tree two plies below it.
+struct OddCase {
+    const char* name;
+    const char* fen;
+};
+
+const OddCase kOddCases[] = {
+    {"218 moves cut at 100", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"},
+    {"queen promotion only at 99", "1r5k/2q5/3r4/4q3/5r2/6q1/p7/7K b - - 0 1"},
+    {"all four promotions fill the list", "1r5k/2r5/3r4/4q3/5r2/6q1/p7/7K b - - 0 1"},
+    {"nine queens each side", "qqqqkqqq/qqqq4/8/8/8/8/QQQQ4/QQQQKQQQ w - - 0 1"},
+    {"promotions by capture and by push", "3r2k1/4P3/8/8/8/8/8/4K3 w - - 0 1"},
+    {"black promotes taking a rook in the corner", "4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1"},
+    {"pinned pawn promotes only by taking its pinner", "8/8/8/8/8/3k4/2p5/1B5K b - - 0 1"},
+    {"en passant along the pin diagonal", "7k/5b2/8/3Pp3/8/1K6/8/8 w - e6 0 1"},
+    {"en passant off the pin diagonal", "8/1K6/8/3Pp3/8/5b2/8/7k w - e6 0 1"},
+    {"en passant opening the rank", "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1"},
+    {"en passant taking the checking pawn", "8/8/8/3k4/4Pp2/8/8/4K3 b - e3 0 1"},
+    {"double check by rook and knight", "4r3/8/8/8/8/5n2/8/4K2k w - - 0 1"},
+    {"double check by bishop and rook", "4r2k/8/8/8/1b6/8/8/4K3 w - - 0 1"},
+    {"pinned bishop, queen and rook", "4k3/4r3/8/q6b/8/2B3R1/4Q3/4K3 w - - 0 1"},
+    {"castling through and into attacks", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+    {"castling rights without the rooks", "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"},
+    {"knight and rook check, a rook pinned on the file", "4r1k1/8/8/8/8/3n4/4R3/4K2r w - - 0 1"},
+};
+
+TEST(GenerateLegalMoves, SameListsAsThePlainWalkInOddPositions) {
+    for (const OddCase& c : kOddCases) {
+        SCOPED_TRACE(c.name);
+        long differences = 0;
+        std::string first;
+        const Position root = position_from(c.fen);
+        expect_same_as_plain(root, differences, first);
+        walk_move_tree(root, 2, [&](const Position&, const Move&, const Position& after) {
+            expect_same_as_plain(after, differences, first);
+        });
+        EXPECT_EQ(differences, 0) << first;
+    }
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
