@@ -223,20 +223,18 @@ std::int16_t score_leaf(const Position& pos, LeafParent& parent, const Move& mov
     return *quick;
 }
 
-// The moves of a node whose children are leaves: each scored from the
-// parent's planes where that can be done.
-std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    const bool white = white_to_move(*pos);
-    Position& work = g_ply_positions[ply];
-    LeafParent parent = leaf_parent(*pos);
+// The node's moves bucket by bucket, each bucket in order, with the two index
+// globals telling the ply below which move led to it; score_move gives the
+// score of a move searched inside the window (alpha, beta) the node has reached.
+template <typename ScoreMove>
+std::int16_t search_buckets(int ply, bool white, std::int16_t alpha, std::int16_t beta, ScoreMove score_move) {
     for (int b = 0; b < DEEP_BUCKETS; ++b) {
         MoveList& bucket = g_deep_buckets[ply][b];
         if (bucket.count == 0) continue;
         g_deep_bucket_index[ply] = b;
         for (int m = 0; m < bucket.count; ++m) {
             g_deep_move_index[ply] = m;
-            ++g_search_nodes;
-            const std::int16_t s = score_leaf(*pos, parent, bucket.entries[m], work, ply + 1);
+            const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
             bucket.entries[m].score = s;
             if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
         }
@@ -256,22 +254,22 @@ void count_pieces(const Position& pos) {
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
     if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves_deep)) return *no_move;
-    if (ply + 1 >= g_search_depth) return search_leaf_parent(pos, ply, alpha, beta);
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
-    for (int b = 0; b < DEEP_BUCKETS; ++b) {
-        MoveList& bucket = g_deep_buckets[ply][b];
-        if (bucket.count == 0) continue;
-        g_deep_bucket_index[ply] = b;
-        for (int m = 0; m < bucket.count; ++m) {
-            g_deep_move_index[ply] = m;
-            make_move(bucket.entries[m], work);
+    if (ply + 1 >= g_search_depth) {
+        // The children are leaves: each is scored from this node's planes
+        // where that can be done, without being made.
+        LeafParent parent = leaf_parent(*pos);
+        return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t) {
             ++g_search_nodes;
-            const std::int16_t s = search_deep(&work, ply + 1, alpha, beta);
-            bucket.entries[m].score = s;
-            if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
-            work = *pos;
-        }
+            return score_leaf(*pos, parent, move, work, ply + 1);
+        });
     }
-    return node_final_score(white, alpha, beta);
+    return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t low, std::int16_t high) {
+        make_move(move, work);
+        ++g_search_nodes;
+        const std::int16_t s = search_deep(&work, ply + 1, low, high);
+        work = *pos;
+        return s;
+    });
 }
