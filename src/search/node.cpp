@@ -52,8 +52,8 @@ std::int16_t search_ply4_or_5(const Position* pos, int ply, std::int16_t alpha, 
 }  // namespace
 
 std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t)) {
-    // Plies 1 to 5 become leaves only under the fuzz and sanitizer builds' depth
-    // hook; the deep plies test for their leaf before they start a node.
+    // Under the fuzz and sanitizer builds' depth hook the leaf can stand at plies
+    // 1 to 5, whose nodes start here; search_deep at the leaf ply is the leaf.
     if constexpr (SEARCH_DEPTH_HOOK) {
         if (ply >= g_search_depth) return search_deep(pos, ply, 0, 0);
     }
