@@ -12,7 +12,9 @@
 
 namespace {
 
-// Two line buffers' worth reaches every limit of the line reader.
+// A few kilobytes reach every branch of the line reader but its length limit
+// (a line of 128 KiB), which the command loop's tests cover; longer inputs would
+// only slow the fuzzer down.
 constexpr std::size_t MAX_INPUT = 4096;
 
 // A go after a position command, or a ponderhit after one, runs a whole

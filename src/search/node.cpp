@@ -4,6 +4,7 @@
 #include "eval/score.h"
 #include "search/deep.h"
 #include "search/ordering.h"
+#include "search/root.h"
 #include "search/sequence_cache.h"
 
 std::uint64_t g_search_nodes = 0;
@@ -51,6 +52,11 @@ std::int16_t search_ply4_or_5(const Position* pos, int ply, std::int16_t alpha, 
 }  // namespace
 
 std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t)) {
+    // Under the fuzz and sanitizer builds' depth hook the leaf can stand at plies
+    // 1 to 5, whose nodes start here; search_deep at the leaf ply is the leaf.
+    if constexpr (SEARCH_DEPTH_HOOK) {
+        if (ply >= g_search_depth) return search_deep(pos, ply, 0, 0);
+    }
     MoveList& moves = g_ply_moves[ply];
     generate_legal_moves(*pos, moves);
     if (moves.count == 0) return no_move_score(moves.mated != 0, white_to_move(*pos), ply);

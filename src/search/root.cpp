@@ -11,6 +11,7 @@
 #include "uci/storage.h"
 
 SearchedRootMove g_searched_root_moves[MAX_MOVES];
+std::int16_t g_hook_search_depth = 0;
 
 namespace {
 
@@ -65,6 +66,15 @@ std::int16_t search_root() {
     if (moves.count == 0) return no_move_score(moves.mated != 0, white, 0);
     count_pieces(game);
     g_search_depth = choose_search_depth(moves.count, g_white_pieces + g_black_pieces);
+    if constexpr (SEARCH_DEPTH_HOOK) {
+        // A leaf above the deep plies is reached by a move that no deep bucket
+        // holds: it counts as quiet and takes no capture correction. A deep ply
+        // writes its own index before the leaves below it read it.
+        if (g_hook_search_depth != 0) {
+            g_search_depth = g_hook_search_depth;
+            for (int ply = 0; ply < MAX_PLY; ++ply) g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
+        }
+    }
     Position& work = g_ply_positions[0];
     work = game;
     order_moves_root(0);

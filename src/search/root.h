@@ -6,6 +6,20 @@
 
 #include "board/movegen.h"
 
+// Fuzz and sanitizer builds (VORN_DEPTH_HOOK) can search fewer plies than the
+// engine's own depth, so that a search is cheap enough to repeat millions of
+// times. The release engine has no such switch: nothing it reads can change its
+// depth.
+#ifdef VORN_DEPTH_HOOK
+constexpr bool SEARCH_DEPTH_HOOK = true;
+#else
+constexpr bool SEARCH_DEPTH_HOOK = false;
+#endif
+
+// The leaf ply that replaces the engine's choice, 1 to 8; 0 keeps the choice.
+// Read only where SEARCH_DEPTH_HOOK is true.
+extern std::int16_t g_hook_search_depth;
+
 // The leaf ply for a root with this many legal moves and pieces on the board
 // (kings included): 8 for a small position, else 7.
 std::int16_t choose_search_depth(int root_moves, int pieces);

@@ -6,8 +6,21 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
-constexpr int LINE_BUFFER_SIZE = 2048;
 constexpr int TOKEN_BUFFER_SIZE = 256;
+
+// A GUI sends the whole game with every move, so the longest line is a position
+// command holding the longest game there can be. The seventy-five-move rule ends
+// every game within 8,848.5 moves (the fifty-move rule, which a player must
+// claim, within 5,949): at most 17,697 plies. A move word is at most 5
+// characters (a promotion) plus a blank: 17,697 x 6 = 106,182 characters.
+// Before the moves stand "position fen " (13), a FEN text of at most 255
+// characters and its blank (the word buffer, 256) and "moves " (6): 106,457
+// characters, with CR, newline and NUL 106,460 bytes. 128 KiB holds that with
+// room to spare; a longer line is no game and ends the engine.
+constexpr int LONGEST_GAME_PLIES = 17697;
+constexpr int LONGEST_POSITION_LINE = 13 + TOKEN_BUFFER_SIZE + 6 + LONGEST_GAME_PLIES * 6 + 3;
+constexpr int LINE_BUFFER_SIZE = 128 * 1024;
+static_assert(LONGEST_POSITION_LINE <= LINE_BUFFER_SIZE, "the longest game fits one line");
 constexpr int HISTORY_SLOTS = 6;
 
 // The game positions before the current one. Slot 4 is the current game

@@ -225,3 +225,57 @@ TEST_F(RootSearchTest, SortsBestFirstForTheSideToMove) {
 }
 
 }  // namespace
+
+// The sanitizer build's depth hook: the search stops at the depth the hook
+// sets, whichever ply function stands there. The release build has no hook.
+struct HookDepthCase {
+    const char* name;
+    const char* fen;
+    std::int16_t depth;
+    const char* best;      // the move that must come first, or null
+    const char* not_best;  // a move that must not come first, or null
+};
+
+// White: Qd1, Ke1; Black: Ke8, pawns c6 d5. Qxd5 wins a pawn at one ply; at
+// two the pawn on c6 takes the queen back.
+constexpr const char* kDefendedPawn = "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1";
+
+constexpr HookDepthCase kHookDepthCases[] = {
+    {"one ply takes the defended pawn", kDefendedPawn, 1, "d1d5", nullptr},
+    {"two plies see the recapture", kDefendedPawn, 2, nullptr, "d1d5"},
+    {"three plies", kDefendedPawn, 3, nullptr, "d1d5"},
+    {"one ply mates in one", kWhiteMatesInOne, 1, "a1a8", nullptr},
+    {"five plies mate in one", kWhiteMatesInOne, 5, "a1a8", nullptr},
+    // The leaf at ply 6 is reached from ply 5, above the deep plies.
+    {"six plies mate in one", kWhiteMatesInOne, 6, "a1a8", nullptr},
+    {"one ply for Black", kBlackMatesInOne, 1, "a8a1", nullptr},
+};
+
+TEST_F(RootSearchTest, TheDepthHookSetsTheLeafPly) {
+    if constexpr (!SEARCH_DEPTH_HOOK) {
+        GTEST_SKIP() << "only the sanitizer and fuzz builds have the depth hook";
+    } else {
+        for (const HookDepthCase& c : kHookDepthCases) {
+            SCOPED_TRACE(c.name);
+            set_game(c.fen);
+            const Position game = *g_position;
+            g_hook_search_depth = c.depth;
+            search_root();
+            g_hook_search_depth = 0;
+            EXPECT_EQ(g_search_depth, c.depth);
+            ASSERT_GT(root_moves().count, 0);
+            const Move& best = root_moves().entries[0];
+            if (c.best != nullptr) {
+                EXPECT_TRUE(move_is(best, c.best)) << move_name(best);
+            }
+            if (c.not_best != nullptr) {
+                EXPECT_FALSE(move_is(best, c.not_best));
+            }
+            EXPECT_TRUE(same_position(*g_position, game));
+            // One ply: each root move is a leaf, made once and searched no further.
+            if (c.depth == 1) {
+                EXPECT_EQ(g_search_nodes, static_cast<std::uint64_t>(root_moves().count));
+            }
+        }
+    }
+}

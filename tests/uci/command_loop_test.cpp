@@ -65,29 +65,38 @@ const std::vector<Transcript>& loop_transcripts() {
 }
 
 // Transcripts about the limits of the line and word buffers: a line holds at
-// most 2046 characters before its newline (2048 bytes with the newline and the
-// NUL); a longer line ends the process.
+// most LINE_BUFFER_SIZE - 2 characters before its newline (the newline and the
+// NUL take the last two bytes); a longer line ends the process.
+constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
+
+// A move list of whole rounds of the four knight moves g1f3 g8f6 f3g1 f6g8,
+// which bring back the start position, padded with blanks to the given length:
+// "position startpos moves" is 23 characters and each round adds 20.
+std::string knight_dance(std::size_t length) {
+    std::string line = "position startpos moves";
+    while (line.size() + 20 <= length) line += " g1f3 g8f6 f3g1 f6g8";
+    return line + std::string(length - line.size(), ' ');
+}
+
 const std::vector<Transcript>& buffer_transcripts() {
     const std::string uci(UCI_REPLY);
-    const std::string long_word = "uci" + std::string(2043, 'x');  // 3 + 2043 = 2046 characters
-    // 101 rounds of the four knight moves g1f3 g8f6 f3g1 f6g8 (404 moves) bring
-    // back the start position: 24 + 404 * 5 - 1 = 2043 characters.
-    std::string knight_dance = "position startpos moves";
-    for (int round = 0; round < 101; ++round) knight_dance += " g1f3 g8f6 f3g1 f6g8";
+    const std::string long_word = "uci" + std::string(LONGEST_LINE - 3, 'x');
     static const std::vector<Transcript> cases = {
         {"a word longer than the word buffer", "uci" + std::string(300, 'x') + "\n", uci},
         {"a long first word with arguments ends", std::string(300, 'x') + " 1\nuci\n", ""},
-        {"a line of 2046 characters", long_word + "\nisready\n", uci + "readyok\n"},
-        {"a line of 2046 characters and CR LF", long_word + "\r\nisready\n", uci + "readyok\n"},
-        {"a line of 2047 characters ends", long_word + "x\nisready\n", ""},
-        {"the tail of an over-long line is never a command", std::string(3000, 'x') + "uci\nuci\n", ""},
-        {"an over-long last line without a newline", std::string(5000, 'x'), ""},
+        {"a line of the longest length", long_word + "\nisready\n", uci + "readyok\n"},
+        {"a line of the longest length and CR LF", long_word + "\r\nisready\n", uci + "readyok\n"},
+        {"a line one character longer ends", long_word + "x\nisready\n", ""},
+        {"the tail of an over-long line is never a command",
+         std::string(LONGEST_LINE + 1000, 'x') + "uci\nuci\n", ""},
+        {"an over-long last line without a newline", std::string(LONGEST_LINE + 3000, 'x'), ""},
         {"text after a NUL does not count toward the limit",
-         "isready" + std::string(1, '\0') + std::string(3000, 'x') + "\nisready\n", "readyok\nreadyok\n"},
-        {"a long move list that fits",
-         "isready\n" + knight_dance + "   \nisready\n", "readyok\nreadyok\n"},  // 2043 + 3 = 2046
-        {"a long move list one character too long",
-         "isready\n" + knight_dance + "    \nisready\n", "readyok\n"},  // 2043 + 4 = 2047
+         "isready" + std::string(1, '\0') + std::string(LONGEST_LINE + 1000, 'x') + "\nisready\n",
+         "readyok\nreadyok\n"},
+        {"a long move list that fits", "isready\n" + knight_dance(LONGEST_LINE) + "\nisready\n",
+         "readyok\nreadyok\n"},
+        {"a long move list one character too long", "isready\n" + knight_dance(LONGEST_LINE + 1) + "\nisready\n",
+         "readyok\n"},
     };
     return cases;
 }
@@ -175,8 +184,8 @@ TEST(CommandLoop, RunCommandLineTakesOneLine) {
     EXPECT_EQ(run_command_line("isready"), Next::Continue);
     EXPECT_EQ(run_command_line("uci\nquit\n"), Next::Continue);
     EXPECT_EQ(run_command_line("quit"), Next::Stop);
-    EXPECT_EQ(run_command_line(("isready" + std::string(2039, 'x')).c_str()), Next::Continue);  // 2046 characters
-    EXPECT_EQ(run_command_line(("isready" + std::string(2040, 'x')).c_str()), Next::Stop);     // 2047 characters
+    EXPECT_EQ(run_command_line(("isready" + std::string(LONGEST_LINE - 7, 'x')).c_str()), Next::Continue);
+    EXPECT_EQ(run_command_line(("isready" + std::string(LONGEST_LINE - 6, 'x')).c_str()), Next::Stop);
     EXPECT_EQ(session.output(), "readyok\n" + std::string(UCI_REPLY) + "readyok\n");
 }
 

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "engine_process.h"
+#include "test_support.h"
 #include "uci/storage.h"
 #include "uci_harness.h"
 
@@ -347,3 +351,113 @@ TEST(PositionCommand, FindGameMove) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Long games. A GUI sends the whole game with every move, so the position line
+// grows by a move word each ply and must be followed to its end however long
+// the game runs.
+
+namespace {
+
+// A legal game from the start position, the same on every run: at each turn
+// the move at a stride through the legal list, passing over a move after which
+// the opponent has no move, so that the game can always go on (the engine
+// judges no draws). positions[i] is the position after the first i moves.
+struct LongGame {
+    std::vector<std::string> words;
+    std::vector<Position> positions;
+};
+
+bool opponent_can_move(const Position& after) {
+    MoveList replies{};
+    generate_legal_moves(after, replies);
+    return replies.count > 0;
+}
+
+LongGame play_long_game(int plies) {
+    LongGame game;
+    game.positions.push_back(position_from(START_FEN));
+    for (int ply = 0; ply < plies; ++ply) {
+        const Position& pos = game.positions.back();
+        MoveList moves{};
+        generate_legal_moves(pos, moves);
+        for (int tried = 0; tried < moves.count; ++tried) {
+            const Move& move = moves.entries[(ply * 7 + tried) % moves.count];
+            Position after = pos;
+            make_move(move, after);
+            if (!opponent_can_move(after)) continue;
+            game.words.push_back(move_name(move));
+            game.positions.push_back(after);
+            break;
+        }
+        if (game.positions.size() != static_cast<std::size_t>(ply) + 2) {
+            ADD_FAILURE() << "every move at ply " << ply << " ends the game";
+            break;
+        }
+    }
+    return game;
+}
+
+// The position command of the game's first plies moves.
+std::string position_line(const LongGame& game, int plies) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < plies; ++i) line += " " + game.words[i];
+    return line;
+}
+
+}  // namespace
+
+// The longest game the line allows for: its position command is followed move
+// by move, the last move held back, exactly as for a short game.
+TEST(PositionCommand, TheLongestGameIsFollowedToItsLastMove) {
+    const LongGame game = play_long_game(LONGEST_GAME_PLIES);
+    ASSERT_EQ(game.words.size(), static_cast<std::size_t>(LONGEST_GAME_PLIES));
+    const std::string line = position_line(game, LONGEST_GAME_PLIES);
+    ASSERT_LT(line.size(), static_cast<std::size_t>(LINE_BUFFER_SIZE - 2));
+    LoopSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_EQ(run_command_line(line.c_str()), Next::Continue);
+    EXPECT_FALSE(awaiting_position);
+    const Position& before_last = game.positions[LONGEST_GAME_PLIES - 1];
+    EXPECT_EQ(std::memcmp(g_position, &before_last, sizeof(Position)), 0);
+    EXPECT_EQ(std::memcmp(&g_history->slots[CURRENT_HISTORY_SLOT - 1], &game.positions[LONGEST_GAME_PLIES - 2],
+                          sizeof(Position)),
+              0);
+    EXPECT_EQ(move_name(g_pending_move), game.words.back());
+    play_pending_move();
+    EXPECT_EQ(std::memcmp(g_position, &game.positions.back(), sizeof(Position)), 0);
+}
+
+// 300 moves a side through the real engine, the whole game sent before every
+// move as a GUI sends it. The old 2048-byte line ended the engine after about
+// 400 plies; the engine is asked to move on either side of that and at the end.
+TEST(PositionCommandProcess, AGameOf300MovesASideIsPlayedToTheEnd) {
+    constexpr int PLIES = 600;
+    constexpr int ASK_AT[] = {41, 404, 405, PLIES};
+    const LongGame game = play_long_game(PLIES);
+    ASSERT_EQ(game.words.size(), static_cast<std::size_t>(PLIES));
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    engine.send("uci\nisready\n");
+    ASSERT_EQ(engine.read_through_line("readyok"), "id name VORN 0.3a\nid author Ardelmo\nuciok\nreadyok\n");
+    for (int plies = 1; plies <= PLIES; ++plies) {
+        engine.send(position_line(game, plies) + "\n");
+        if (std::find(std::begin(ASK_AT), std::end(ASK_AT), plies) == std::end(ASK_AT)) {
+            engine.send("isready\n");
+            ASSERT_EQ(engine.read_through_line("readyok"), "readyok\n") << "after " << plies << " plies";
+            continue;
+        }
+        engine.send("go wtime 60000 btime 60000\n");
+        const std::string reply = engine.read_through_line("bestmove ");
+        const std::size_t at = reply.find("bestmove ");
+        ASSERT_NE(at, std::string::npos) << "after " << plies << " plies: " << reply;
+        EXPECT_EQ(reply.rfind("info depth ", 0), 0u) << reply;
+        const std::string best = reply.substr(at + 9, reply.size() - at - 10);
+        MoveList legal{};
+        generate_legal_moves(game.positions[plies], legal);
+        EXPECT_GE(find_move(legal, best.c_str()), 0) << best << " after " << plies << " plies";
+    }
+    engine.send("quit\n");
+    EXPECT_EQ(engine.read_to_end(), "");
+    EXPECT_EQ(engine.wait_for_exit(), 0);
+}
