@@ -292,7 +292,9 @@ void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool pro
     const SquareSet allowed = pin & g.evasions;
     if ((g.occupied & bit_at(from + forward)) != 0) return;
     const MoveWord piece = piece_word(from, piece_slot);
-    if ((allowed & bit_at(from + forward)) != 0) add_pawn_move(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+    if ((allowed & bit_at(from + forward)) != 0) {
+        add_pawn_move(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+    }
     if (rank != (White ? 1 : 6) || (g.occupied & bit_at(from + 2 * forward)) != 0) return;
     if ((allowed & bit_at(from + 2 * forward)) != 0) add(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
 }

@@ -128,3 +128,12 @@ constexpr unsigned occupied_ranks(SquareSet set) {
 }
 
 constexpr int square_count(SquareSet set) { return std::popcount(set); }
+
+// The square of the lowest bit of the set: of a side's one king or queen, its
+// square. An empty set gives a1 (0), which is where a board without a side's
+// king (only a hand-made one) reads that king.
+constexpr Square first_square(SquareSet set) {
+    if (set == 0) return 0;
+    const int index = std::countr_zero(set);
+    return make_square(index / 8, index % 8);
+}

@@ -26,14 +26,6 @@ struct SideSets {
     Square king;
 };
 
-// The square of the one piece of the set; a1 (0) for an empty set, which is
-// where a board without a side's king (only a hand-made one) reads that king.
-constexpr Square square_of(SquareSet set) {
-    if (set == 0) return 0;
-    const int index = std::countr_zero(set);
-    return make_square(index / 8, index % 8);
-}
-
 SideSets read_side(const PieceSets& sets, std::uint8_t colour) {
     SideSets side;
     side.pawns = sets.of(colour, PAWN);
@@ -44,7 +36,7 @@ SideSets read_side(const PieceSets& sets, std::uint8_t colour) {
                     PieceValues[BISHOP] * square_count(side.bishops) +
                     PieceValues[KNIGHT] * square_count(sets.of(colour, KNIGHT)) +
                     PieceValues[PAWN] * square_count(side.pawns);
-    side.king = square_of(sets.of(colour, KING));
+    side.king = first_square(sets.of(colour, KING));
     return side;
 }
 
@@ -106,7 +98,9 @@ int pawn_bonus(const SideSets& own, const SideSets& enemy) {
 // the list to tell which come first.
 int bishop_aim_bonus(const SideSets& own, Square enemy_king) {
     int bonus = 0;
-    for (SquareSet b = own.bishops; b != 0; b &= b - 1) bonus += bishop_aims_at(square_of(b & -b), enemy_king) ? BISHOP_AIM_BONUS : 0;
+    for (SquareSet b = own.bishops; b != 0; b &= b - 1) {
+        bonus += bishop_aims_at(first_square(b), enemy_king) ? BISHOP_AIM_BONUS : 0;
+    }
     return bonus;
 }
 
@@ -145,10 +139,10 @@ int structural_score(const Position* pos, const SideSets& white, const SideSets&
     const int bishop_term = white_bishops > black_bishops   ? BISHOP_COUNT_BONUS
                             : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
                                                             : 0;
-    const int white_aim = white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king)
-                                            : bishop_aim_bonus(white, black.king);
-    const int black_aim = black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king)
-                                            : bishop_aim_bonus(black, white.king);
+    const int white_aim =
+        white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king) : bishop_aim_bonus(white, black.king);
+    const int black_aim =
+        black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king) : bishop_aim_bonus(black, white.king);
     return bishop_term + rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) + white_aim -
            (rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) + black_aim);
 }

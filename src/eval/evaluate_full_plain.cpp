@@ -51,8 +51,12 @@ void count_piece(const Position& pos, Square s, bool white, EvalSide& side, std:
 int short_cut_bonus(const EvalScratch& scratch) {
     const EvalSide& w = scratch.white;
     const EvalSide& b = scratch.black;
-    if (g_white_pieces == 2 && g_black_pieces == 1) return mating_net_bonus(w.queen_count, w.rook_count, w.king, b.king);
-    if (g_black_pieces == 2 && g_white_pieces == 1) return -mating_net_bonus(b.queen_count, b.rook_count, b.king, w.king);
+    if (g_white_pieces == 2 && g_black_pieces == 1) {
+        return mating_net_bonus(w.queen_count, w.rook_count, w.king, b.king);
+    }
+    if (g_black_pieces == 2 && g_white_pieces == 1) {
+        return -mating_net_bonus(b.queen_count, b.rook_count, b.king, w.king);
+    }
     return 0;
 }
 
@@ -100,7 +104,9 @@ int passed_pawn_bonus(int file, bool white, const EvalSide& own, const EvalSide&
 // through the enemy king.
 int bishop_aim_bonus(const EvalSide& own, const EvalSide& enemy) {
     int bonus = 0;
-    for (int i = 0; i < 2 && i < own.bishop_count; ++i) bonus += bishop_aims_at(own.bishops[i], enemy.king) ? BISHOP_AIM_BONUS : 0;
+    for (int i = 0; i < 2 && i < own.bishop_count; ++i) {
+        bonus += bishop_aims_at(own.bishops[i], enemy.king) ? BISHOP_AIM_BONUS : 0;
+    }
     return bonus;
 }
 

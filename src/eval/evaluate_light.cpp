@@ -15,6 +15,8 @@ constexpr int FILE_A = 0, FILE_B = 1, FILE_C = 2, FILE_G = 6, FILE_H = 7;
 // The king squares that count as castled: b1, c1, g1, h1 for White, b8, c8, g8, h8 for Black.
 constexpr Square SHELTER_SQUARES[2][4] = {{0x10, 0x20, 0x60, 0x70}, {0x17, 0x27, 0x67, 0x77}};
 constexpr int SHELTER_BONUS = 8;
+constexpr int BISHOP_COUNT_BONUS = 13;
+constexpr int EARLY_QUEEN_OWN_RANK = 3;  // a queen on its fourth rank or beyond is out early
 
 // Sets (Sign +1) or clears (Sign -1) one bit of a set.
 template <int Sign, typename Bits>
@@ -118,10 +120,10 @@ int shelter_bonus(const Position& pos, bool white, const LightSide& own, const L
 }
 
 // A queen out on the fourth rank or beyond can be chased by every enemy piece.
-int early_queen_penalty(bool white, const LightSide& own) {
-    if (own.queen_count == 0) return 0;
-    const int own_rank = white ? rank_of(own.queen) : 7 - rank_of(own.queen);
-    return own_rank >= 3 ? 3 + (white ? g_black_pieces : g_white_pieces) : 0;
+int early_queen_penalty(bool white, int queen_count, Square queen) {
+    if (queen_count == 0) return 0;
+    const int own_rank = white ? rank_of(queen) : 7 - rank_of(queen);
+    return own_rank >= EARLY_QUEEN_OWN_RANK ? 3 + (white ? g_black_pieces : g_white_pieces) : 0;
 }
 
 // Everything after the mate test: the scan's sums, then the terms that look at
@@ -131,13 +133,13 @@ std::int16_t score_from_scan(const Position& pos, const LightScan& scan) {
     scratch = {side_counters(pos, scan, 0), side_counters(pos, scan, 1)};
     std::int16_t white_score = scan.score[0];
     std::int16_t black_score = scan.score[1];
-    if (scratch.white.bishop_count > scratch.black.bishop_count) white_score += 13;
-    if (scratch.black.bishop_count > scratch.white.bishop_count) black_score += 13;
+    if (scratch.white.bishop_count > scratch.black.bishop_count) white_score += BISHOP_COUNT_BONUS;
+    if (scratch.black.bishop_count > scratch.white.bishop_count) black_score += BISHOP_COUNT_BONUS;
 
     white_score += shelter_bonus(pos, true, scratch.white, scratch.black);
     black_score += shelter_bonus(pos, false, scratch.black, scratch.white);
-    white_score -= early_queen_penalty(true, scratch.white);
-    black_score -= early_queen_penalty(false, scratch.black);
+    white_score -= early_queen_penalty(true, scratch.white.queen_count, scratch.white.queen);
+    black_score -= early_queen_penalty(false, scratch.black.queen_count, scratch.black.queen);
     return static_cast<std::int16_t>(white_score - black_score + side_to_move_term(pos));
 }
 
@@ -165,17 +167,11 @@ int shelter_bonus(Square king, const SideView& own, const SideView& enemy) {
     }
     if (king == castled[1] || king == castled[0]) {
         if (own.rook_at(FILE_A, 0) || own.rook_at(FILE_B, 0)) return 0;
-        return SHELTER_BONUS * ((enemy.pawn_on_file(FILE_A) && enemy.pawn_on_file(FILE_C)) +
-                                enemy.pawn_on_file(FILE_B) + own.shield_pawn(FILE_B) +
-                                (own.pawn_at(FILE_A, 1) && own.pawn_on_file(FILE_C)));
+        return SHELTER_BONUS *
+               ((enemy.pawn_on_file(FILE_A) && enemy.pawn_on_file(FILE_C)) + enemy.pawn_on_file(FILE_B) +
+                own.shield_pawn(FILE_B) + (own.pawn_at(FILE_A, 1) && own.pawn_on_file(FILE_C)));
     }
     return 0;
-}
-
-constexpr Square square_of(SquareSet set) {
-    if (set == 0) return 0;
-    const int index = std::countr_zero(set);
-    return make_square(index / 8, index % 8);
 }
 
 }  // namespace
@@ -190,14 +186,14 @@ std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std
     int black_score = sums[1];
     const int white_bishops = square_count(sets.of(WHITE, BISHOP));
     const int black_bishops = square_count(sets.of(BLACK, BISHOP));
-    if (white_bishops > black_bishops) white_score += 13;
-    if (black_bishops > white_bishops) black_score += 13;
-    white_score += shelter_bonus(square_of(sets.of(WHITE, KING)), white, black);
-    black_score += shelter_bonus(square_of(sets.of(BLACK, KING)), black, white);
-    // A queen out on the fourth rank or beyond can be chased by every enemy piece.
-    if (white_queens != 0 && rank_of(square_of(white_queens)) >= 3) white_score -= 3 + g_black_pieces;
-    if (black_queens != 0 && 7 - rank_of(square_of(black_queens)) >= 3) black_score -= 3 + g_white_pieces;
-    return static_cast<std::int16_t>(white_score - black_score + (white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+    if (white_bishops > black_bishops) white_score += BISHOP_COUNT_BONUS;
+    if (black_bishops > white_bishops) black_score += BISHOP_COUNT_BONUS;
+    white_score += shelter_bonus(first_square(sets.of(WHITE, KING)), white, black);
+    black_score += shelter_bonus(first_square(sets.of(BLACK, KING)), black, white);
+    white_score -= early_queen_penalty(true, square_count(white_queens), first_square(white_queens));
+    black_score -= early_queen_penalty(false, square_count(black_queens), first_square(black_queens));
+    return static_cast<std::int16_t>(white_score - black_score +
+                                     (white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
 void light_sums(const PieceSets& sets, std::int16_t sums[2]) {

@@ -119,33 +119,33 @@ const LightScan& whole_scan(LeafParent& parent, const Position& pos) {
 // The material and square sums of the leaf: the parent's, less the piece that
 // left its square and the piece taken, plus the piece that arrived (a
 // promoting pawn arrives as its new piece), with a castling rook moved too.
+// What a piece of the side adds to that side's sums on the square, by the
+// board's byte.
+int sum_of(int side, Piece piece, Square s) { return PIECE_SQUARE_VALUES[side][kind_of(piece)][board_index(s)]; }
+
 void move_sums(std::int16_t sums[2], const Position& pos, const Move& move) {
     const int own = white_to_move(pos) ? 0 : 1;
-    const int index_from = board_index(move.from);
-    const int index_to = board_index(move.to);
+    const Piece moving = piece_on(pos, move.from);
     // A pawn reaching the last rank arrives as its promotion piece.
-    const int moving = kind_of(piece_on(pos, move.from));
-    const int arriving = moving == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7) ? move.promotion : moving;
-    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][moving][index_from] +
-                                          PIECE_SQUARE_VALUES[own][arriving][index_to]);
+    const bool promotes = kind_of(moving) == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7);
+    const Piece arriving = promotes ? static_cast<Piece>(move.promotion) : moving;
+    int own_sum = sums[own] - sum_of(own, moving, move.from) + sum_of(own, arriving, move.to);
     if (move.captured_slot != NO_CAPTURE) {
         const Square taken = (own == 0 ? pos.black_list : pos.white_list)[move.captured_slot];
         if (taken != NO_SQUARE) {
-            const int index = board_index(taken);
-            sums[1 - own] = static_cast<std::int16_t>(sums[1 - own] - PIECE_SQUARE_VALUES[1 - own][kind_of(piece_on(pos, taken))][index]);
+            sums[1 - own] = static_cast<std::int16_t>(sums[1 - own] - sum_of(1 - own, piece_on(pos, taken), taken));
         }
     }
-    if (kind_of(piece_on(pos, move.from)) != KING) return;
-    const RookJump jump = castling_rook(move.from, move.to);
-    const Piece piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
-    if (piece == 0 || colour_of(piece) != side_to_move(pos)) return;
-    sums[own] = static_cast<std::int16_t>(sums[own] - PIECE_SQUARE_VALUES[own][kind_of(piece)][board_index(jump.corner)] +
-                                          PIECE_SQUARE_VALUES[own][kind_of(piece)][board_index(jump.destination)]);
+    if (kind_of(moving) == KING) {
+        const RookJump jump = castling_rook(move.from, move.to);
+        const Piece piece = jump.corner == NO_SQUARE ? 0 : piece_on(pos, jump.corner);
+        if (piece != 0 && colour_of(piece) == side_to_move(pos)) {
+            own_sum += sum_of(own, piece, jump.destination) - sum_of(own, piece, jump.corner);
+        }
+    }
+    sums[own] = static_cast<std::int16_t>(own_sum);
 }
 
-// The leaf after move scored from its parent's planes, without building it:
-// empty where the planes cannot tell (the side to move is in check or has no
-// move in sight, or a list order matters), and the leaf must be made.
 // A quiet move of a piece that no term but the sums looks at leaves every
 // other term of the evaluation as it was: a knight for both evaluations, a
 // bishop for the light one (its count stays), a queen for the full one (the
