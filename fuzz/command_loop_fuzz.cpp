@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "uci/command_loop.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ bool may_search(std::string_view input) {
 // Without a search the engine has only these four lines to say.
 bool is_known_reply(std::string_view line) {
     return line == "id name VORN 0.3a" || line == "id author Ardelmo" || line == "uciok" || line == "readyok";
-}
-
-// The loop makes its output unbuffered, which a stream of open_memstream does
-// not survive; a cookie stream has no buffer to lose.
-std::FILE* open_string_sink(std::string* sink) {
-    cookie_io_functions_t functions = {};
-    functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
-        static_cast<std::string*>(cookie)->append(data, size);
-        return static_cast<ssize_t>(size);
-    };
-    return fopencookie(sink, "w", functions);
 }
 
 void check_replies(std::string_view output) {

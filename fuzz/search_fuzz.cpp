@@ -22,6 +22,7 @@
 #include "uci/command_loop.h"
 #include "uci/position_command.h"
 #include "uci/storage.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ constexpr int MATE_BOUND = 15000;
 
 std::string g_output;
 std::FILE* g_sink = nullptr;
-
-// The loop makes its output unbuffered, which a stream of open_memstream does
-// not survive; a cookie stream has no buffer to lose.
-std::FILE* open_string_sink(std::string* sink) {
-    cookie_io_functions_t functions = {};
-    functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
-        static_cast<std::string*>(cookie)->append(data, size);
-        return static_cast<ssize_t>(size);
-    };
-    return fopencookie(sink, "w", functions);
-}
 
 std::string move_word(const Move& move) {
     constexpr char letters[] = "??qrbn";
