@@ -69,6 +69,17 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
     return after;
 }
 
+bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king) {
+    const SquareSet own = colour == WHITE ? sets.white : sets.black;
+    const int king_index = board_index(king);
+    const SquareSet loose =
+        own & ~(ATTACK_SETS.straight_lines[king_index] | ATTACK_SETS.diagonal_lines[king_index] | bit_of(king));
+    const SquareSet queens = sets.of_kind(QUEEN);
+    return any_step(loose & sets.of_kind(KNIGHT), ATTACK_SETS.knight, ATTACK_SETS.knight, own) ||
+           any_step(loose & (sets.of_kind(ROOK) | queens), ATTACK_SETS.king, ATTACK_SETS.straight_lines, own) ||
+           any_step(loose & (sets.of_kind(BISHOP) | queens), ATTACK_SETS.king, ATTACK_SETS.diagonal_lines, own);
+}
+
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king) {
     const bool white = colour == WHITE;
     const SquareSet own = white ? sets.white : sets.black;
@@ -76,11 +87,7 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
     const int king_index = board_index(king);
     const SquareSet loose =
         own & ~(ATTACK_SETS.straight_lines[king_index] | ATTACK_SETS.diagonal_lines[king_index] | bit_of(king));
-    const SquareSet queens = sets.of_kind(QUEEN);
-    if (any_pawn_step(loose & sets.of_kind(PAWN), white, own, enemy) ||
-        any_step(loose & sets.of_kind(KNIGHT), ATTACK_SETS.knight, ATTACK_SETS.knight, own) ||
-        any_step(loose & (sets.of_kind(ROOK) | queens), ATTACK_SETS.king, ATTACK_SETS.straight_lines, own) ||
-        any_step(loose & (sets.of_kind(BISHOP) | queens), ATTACK_SETS.king, ATTACK_SETS.diagonal_lines, own)) {
+    if (any_pawn_step(loose & sets.of_kind(PAWN), white, own, enemy) || has_loose_piece_step(sets, colour, king)) {
         return true;
     }
     const std::uint8_t attacker = white ? BLACK : WHITE;
@@ -88,4 +95,21 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
         if (!attacked_by(sets, std::countr_zero(steps), attacker)) return true;
     }
     return false;
+}
+
+CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king) {
+    CheckLines lines;
+    lines.mover = mover;
+    lines.king = board_index(enemy_king);
+    lines.occupied = sets.white | sets.black;
+    const SquareSet own = mover == WHITE ? sets.white : sets.black;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    SquareSet aimed = (ATTACK_SETS.straight_lines[lines.king] & own & (sets.of_kind(ROOK) | queens)) |
+                      (ATTACK_SETS.diagonal_lines[lines.king] & own & (sets.of_kind(BISHOP) | queens));
+    lines.discoverers = 0;
+    for (; aimed != 0; aimed &= aimed - 1) {
+        const SquareSet standing = ATTACK_SETS.between[lines.king][std::countr_zero(aimed)] & lines.occupied;
+        if (std::has_single_bit(standing) && (standing & own) != 0) lines.discoverers |= standing;
+    }
+    return lines;
 }

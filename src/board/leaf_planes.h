@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/attack_sets.h"
 #include "board/movegen.h"
 #include "board/piece_sets.h"
 #include "board/position.h"
@@ -14,9 +15,59 @@
 // of pos.
 PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move);
 
+// The same for a move of the mover's piece of the given kind from board index
+// from to the empty square at index to that takes nothing, promotes to nothing
+// and is not castling: only the piece's own two squares change.
+inline PieceSets sets_after_quiet_move(const PieceSets& sets, std::uint8_t mover, int kind, int from, int to) {
+    PieceSets after = sets;
+    const SquareSet change = SquareSet{1} << from | SquareSet{1} << to;
+    (mover == WHITE ? after.white : after.black) ^= change;
+    after.kind[kind] ^= change;
+    return after;
+}
+
 // Whether the side of the given colour, not in check, with its king on king,
 // can be seen to have a legal move at a glance: a piece off every line through
 // its king cannot be pinned, so any step it has onto a square free of its own
 // pieces is legal; failing that, a step of the king onto a square nothing
 // attacks. False means: no answer, ask the full probe.
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king);
+
+// Whether a knight, bishop, rook or queen of the colour standing off every
+// line through its king has a first step onto a square free of its own
+// pieces. Such a piece cannot be pinned, so while its king is not in check
+// the step is legal; and a move of the other side that takes nothing cannot
+// change the answer, since it neither moves nor adds a piece of this colour.
+bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king);
+
+// What it takes to tell whether a quiet move of the mover checks the enemy
+// king: the occupied squares, and the mover's pieces that stand alone between
+// the king and a rook, bishop or queen of the mover aimed at it.
+struct CheckLines {
+    SquareSet occupied;
+    SquareSet discoverers;
+    int king;  // board index of the enemy king
+    std::uint8_t mover;
+};
+
+CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king);
+
+// Whether a piece of the given kind moving from board index from to the empty
+// square at index to, taking nothing and promoting to nothing, gives check
+// from its new square or may uncover one by leaving its old square. Castling
+// is not such a move: its rook moves too.
+inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, int to) {
+    if ((lines.discoverers >> from & 1) != 0) return true;
+    const SquareSet arrival = SquareSet{1} << to;
+    const SquareSet open = ATTACK_SETS.between[lines.king][to] & (lines.occupied & ~(SquareSet{1} << from));
+    switch (kind) {
+        case KNIGHT: return (ATTACK_SETS.knight[lines.king] & arrival) != 0;
+        case PAWN: return (ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king] & arrival) != 0;
+        case BISHOP: return (ATTACK_SETS.diagonal_lines[lines.king] & arrival) != 0 && open == 0;
+        case ROOK: return (ATTACK_SETS.straight_lines[lines.king] & arrival) != 0 && open == 0;
+        case QUEEN:
+            return ((ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king]) & arrival) != 0 &&
+                   open == 0;
+        default: return false;  // a king gives no check of its own
+    }
+}

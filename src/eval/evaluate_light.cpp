@@ -176,22 +176,49 @@ int shelter_bonus(Square king, const SideView& own, const SideView& enemy) {
 
 }  // namespace
 
+int light_side_terms(const PieceSets& sets, std::uint8_t colour) {
+    const bool white = colour == WHITE;
+    const std::uint8_t other = white ? BLACK : WHITE;
+    const SideView own = {sets.of(colour, PAWN), sets.of(colour, ROOK), white};
+    const SideView enemy = {sets.of(other, PAWN), sets.of(other, ROOK), !white};
+    const SquareSet queens = sets.of(colour, QUEEN);
+    return shelter_bonus(first_square(sets.of(colour, KING)), own, enemy) -
+           early_queen_penalty(white, square_count(queens), first_square(queens));
+}
+
+// By side: the squares where a pawn or rook of the side takes part in its
+// shelter: pawns on the a-file's second rank and the b-, g- and h-files'
+// second and third, rooks on the a-, b- and h-files' first rank. A quiet move
+// keeps every pawn on its file, so elsewhere it leaves the shelter as it was.
+constexpr SquareSet shelter_watch(bool white) {
+    SquareSet watch = 0;
+    const auto add = [&](int file, int own_rank) { watch |= SquareSet{1} << (file * 8 + (white ? own_rank : 7 - own_rank)); };
+    add(FILE_A, 1);
+    for (const int file : {FILE_B, FILE_G, FILE_H}) {
+        add(file, 1);
+        add(file, 2);
+    }
+    for (const int file : {FILE_A, FILE_B, FILE_H}) add(file, 0);
+    return watch;
+}
+
+constexpr SquareSet SHELTER_WATCH[2] = {shelter_watch(true), shelter_watch(false)};
+
+bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to) {
+    if (kind == KNIGHT || kind == BISHOP) return true;
+    if (kind != PAWN && kind != ROOK) return false;
+    const SquareSet squares = SquareSet{1} << from | SquareSet{1} << to;
+    return (squares & SHELTER_WATCH[colour == WHITE ? 0 : 1]) == 0;
+}
+
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {
-    const SquareSet white_queens = sets.of(WHITE, QUEEN);
-    const SquareSet black_queens = sets.of(BLACK, QUEEN);
-    if (square_count(white_queens) > 1 || square_count(black_queens) > 1) return std::nullopt;
-    const SideView white = {sets.of(WHITE, PAWN), sets.of(WHITE, ROOK), true};
-    const SideView black = {sets.of(BLACK, PAWN), sets.of(BLACK, ROOK), false};
-    int white_score = sums[0];
-    int black_score = sums[1];
+    if (square_count(sets.of(WHITE, QUEEN)) > 1 || square_count(sets.of(BLACK, QUEEN)) > 1) return std::nullopt;
+    int white_score = sums[0] + light_side_terms(sets, WHITE);
+    int black_score = sums[1] + light_side_terms(sets, BLACK);
     const int white_bishops = square_count(sets.of(WHITE, BISHOP));
     const int black_bishops = square_count(sets.of(BLACK, BISHOP));
     if (white_bishops > black_bishops) white_score += BISHOP_COUNT_BONUS;
     if (black_bishops > white_bishops) black_score += BISHOP_COUNT_BONUS;
-    white_score += shelter_bonus(first_square(sets.of(WHITE, KING)), white, black);
-    black_score += shelter_bonus(first_square(sets.of(BLACK, KING)), black, white);
-    white_score -= early_queen_penalty(true, square_count(white_queens), first_square(white_queens));
-    black_score -= early_queen_penalty(false, square_count(black_queens), first_square(black_queens));
     return static_cast<std::int16_t>(white_score - black_score +
                                      (white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }

@@ -65,3 +65,15 @@ std::int16_t evaluate_light(const Position& pos, const LightScan& scan, bool in_
 // has two queens or more, since which one comes last in its list is not on
 // the board.
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move);
+
+// The terms of the light evaluation that belong to one side and that a quiet
+// move of its own can change: its king's shelter less its early-queen penalty,
+// which reads the other side's piece count from g_white_pieces or
+// g_black_pieces. The side must have one queen at most.
+int light_side_terms(const PieceSets& sets, std::uint8_t colour);
+
+// Whether a move of the side's piece of this kind from board index from to
+// the empty square at index to, taking nothing and promoting to nothing,
+// leaves light_side_terms as it was: a knight's or a bishop's always does, a
+// pawn's or a rook's away from the squares its shelter looks at.
+bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to);

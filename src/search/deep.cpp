@@ -84,6 +84,14 @@ struct LeafParent {
     // on a crowded board, less the sums. Empty when the planes cannot tell.
     bool terms_taken;
     std::optional<int> terms;
+    // For the quiet moves, worked out at the first one: whether the opponent
+    // keeps a move after any quiet move that gives no check, the lines along
+    // which a quiet move could give one, and on a crowded board the mover's
+    // own light terms.
+    bool quiet_taken;
+    bool opponent_keeps_move;
+    CheckLines check_lines;
+    int mover_terms;
 };
 
 LeafParent leaf_parent(const Position& pos) {
@@ -92,6 +100,7 @@ LeafParent leaf_parent(const Position& pos) {
     parent.scan = {};
     parent.scan_taken = false;
     parent.terms_taken = false;
+    parent.quiet_taken = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     if (crowded(parent.scan)) light_sums(parent.sets, parent.scan.score);
@@ -171,7 +180,60 @@ std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
     return parent.terms;
 }
 
+void take_quiet(LeafParent& parent, const Position& pos) {
+    if (parent.quiet_taken) return;
+    parent.quiet_taken = true;
+    const bool white = white_to_move(pos);
+    const Square opponent_king = parent.kings[white ? 1 : 0];
+    parent.opponent_keeps_move = has_loose_piece_step(parent.sets, white ? BLACK : WHITE, opponent_king);
+    parent.check_lines = check_lines(parent.sets, side_to_move(pos), opponent_king);
+    if (crowded(parent.scan)) parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
+}
+
+// A leaf after a quiet move (one that takes nothing, promotes to nothing and
+// is not castling) that gives no check, below a parent whose opponent keeps a
+// move after any such move: the leaf is neither mate nor stalemate, so it is
+// worth its evaluation, and that differs from the parent's only in the terms
+// the moving piece takes part in. A quiet move loses no piece to a threat.
+// Empty where this cannot be told.
+std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, const Move& move) {
+    const int kind = kind_of(piece_on(pos, move.from));
+    const int from = board_index(move.from), to = board_index(move.to);
+    if (kind == KING && (from - to == 16 || to - from == 16)) return std::nullopt;
+    g_white_pieces = parent.scan.pieces[0];
+    g_black_pieces = parent.scan.pieces[1];
+    take_quiet(parent, pos);
+    if (!parent.opponent_keeps_move || quiet_move_may_check(parent.check_lines, kind, from, to)) return std::nullopt;
+    const bool white_at_leaf = !white_to_move(pos);
+    const std::uint8_t mover = side_to_move(pos);
+    const int side_term = white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
+    if (!crowded(parent.scan)) {
+        if (kind == KNIGHT || kind == QUEEN) {
+            const std::optional<int> terms = parent_terms(parent, false);
+            if (!terms) return std::nullopt;
+            return static_cast<std::int16_t>(*terms + side_term);
+        }
+        return evaluate_full_sets(sets_after_quiet_move(parent.sets, mover, kind, from, to), white_at_leaf);
+    }
+    const std::optional<int> parent_static = parent_terms(parent, true);
+    if (!parent_static) return std::nullopt;
+    int terms = *parent_static;
+    if (!quiet_move_keeps_side_terms(mover, kind, from, to)) {
+        const int leaf_terms = light_side_terms(sets_after_quiet_move(parent.sets, mover, kind, from, to), mover);
+        terms += (mover == WHITE ? 1 : -1) * (leaf_terms - parent.mover_terms);
+    }
+    // The piece only changes squares: its own side's sum takes the new square's
+    // bonus for the old one's.
+    const int own = white_at_leaf ? 1 : 0;
+    const int moved = PIECE_SQUARE_VALUES[own][kind][to] - PIECE_SQUARE_VALUES[own][kind][from];
+    const int sums = parent.scan.score[0] - parent.scan.score[1] + (own == 0 ? moved : -moved);
+    return static_cast<std::int16_t>(terms + sums + side_term);
+}
+
 std::optional<std::int16_t> leaf_from_parent(const Position& pos, LeafParent& parent, const Move& move, int ply) {
+    if (move.captured_slot == NO_CAPTURE && move.promotion == 0) {
+        if (const std::optional<std::int16_t> quiet = quiet_leaf(pos, parent, move)) return quiet;
+    }
     const bool white_at_leaf = !white_to_move(pos);
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
