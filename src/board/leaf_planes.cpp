@@ -97,6 +97,83 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
     return false;
 }
 
+namespace {
+
+// The pieces of the colour that stand alone between its king and a rook,
+// bishop or queen of the other colour on that line.
+SquareSet pinned_pieces(const PieceSets& sets, std::uint8_t colour, int king_index) {
+    const SquareSet own = colour == WHITE ? sets.white : sets.black;
+    const SquareSet enemy = colour == WHITE ? sets.black : sets.white;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    SquareSet pinners = (ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens)) |
+                        (ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens));
+    SquareSet pinned = 0;
+    for (; pinners != 0; pinners &= pinners - 1) {
+        const SquareSet standing = ATTACK_SETS.between[king_index][std::countr_zero(pinners)] & (own | enemy);
+        if (std::has_single_bit(standing) && (standing & own) != 0) pinned |= standing;
+    }
+    return pinned;
+}
+
+// Whether one of the free pieces (none of them pinned, the king not among
+// them) can move onto the square: a knight's jump, a slider's clear line, or
+// a pawn's push onto the empty square or its capture of the piece there. A
+// pawn moves up a file's byte for White and down it for Black.
+bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int index, bool empty) {
+    const SquareSet occupied = sets.white | sets.black;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    if ((ATTACK_SETS.knight[index] & free & sets.of_kind(KNIGHT)) != 0 ||
+        slider_reaches(ATTACK_SETS.straight_lines[index] & free & (sets.of_kind(ROOK) | queens), index, occupied) ||
+        slider_reaches(ATTACK_SETS.diagonal_lines[index] & free & (sets.of_kind(BISHOP) | queens), index, occupied)) {
+        return true;
+    }
+    const SquareSet pawns = free & sets.of_kind(PAWN);
+    if (!empty) return (ATTACK_SETS.pawn_attackers[white ? 0 : 1][index] & pawns) != 0;
+    const int rank = index & 7;
+    const int back = white ? -1 : 1;
+    if (rank == (white ? 0 : 7)) return false;
+    if ((pawns >> (index + back) & 1) != 0) return true;
+    // Two squares from the starting rank, over an empty square.
+    return rank == (white ? 3 : 4) && (occupied >> (index + back) & 1) == 0 && (pawns >> (index + 2 * back) & 1) != 0;
+}
+
+}  // namespace
+
+bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king) {
+    const bool white = colour == WHITE;
+    const std::uint8_t attacker = white ? BLACK : WHITE;
+    const int king_index = board_index(king);
+    const SquareSet own = white ? sets.white : sets.black;
+    const SquareSet enemy = white ? sets.black : sets.white;
+    // A step of the king, asked with the king off its square so that a
+    // slider's line through that square is seen to go on past it.
+    PieceSets without_king = sets;
+    (white ? without_king.white : without_king.black) ^= bit_of(king);
+    without_king.kind[KING] ^= bit_of(king);
+    for (SquareSet steps = ATTACK_SETS.king[king_index] & ~own; steps != 0; steps &= steps - 1) {
+        if (!attacked_by(without_king, std::countr_zero(steps), attacker)) return true;
+    }
+    const SquareSet occupied = own | enemy;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    SquareSet checkers = (ATTACK_SETS.knight[king_index] & enemy & sets.of_kind(KNIGHT)) |
+                         (ATTACK_SETS.pawn_attackers[white ? 1 : 0][king_index] & enemy & sets.of_kind(PAWN));
+    SquareSet aimed = (ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens)) |
+                      (ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens));
+    for (; aimed != 0; aimed &= aimed - 1) {
+        const int slider = std::countr_zero(aimed);
+        if ((ATTACK_SETS.between[king_index][slider] & occupied) == 0) checkers |= SquareSet{1} << slider;
+    }
+    // Against two checkers only the king can move.
+    if (!std::has_single_bit(checkers)) return false;
+    const int checker = std::countr_zero(checkers);
+    const SquareSet free = own & ~bit_of(king) & ~pinned_pieces(sets, colour, king_index);
+    if (free_piece_reaches(sets, free, white, checker, false)) return true;
+    for (SquareSet blocks = ATTACK_SETS.between[king_index][checker]; blocks != 0; blocks &= blocks - 1) {
+        if (free_piece_reaches(sets, free, white, std::countr_zero(blocks), true)) return true;
+    }
+    return false;
+}
+
 CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king) {
     CheckLines lines;
     lines.mover = mover;

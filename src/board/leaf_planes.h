@@ -33,6 +33,12 @@ inline PieceSets sets_after_quiet_move(const PieceSets& sets, std::uint8_t mover
 // attacks. False means: no answer, ask the full probe.
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king);
 
+// The same for a side in check: a step of the king onto a square nothing
+// attacks once it has left, or a piece that is not pinned taking the only
+// checker or stepping between it and the king. False means: no answer (no
+// such move was seen, or en passant might be the answer), ask the full probe.
+bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king);
+
 // Whether a knight, bishop, rook or queen of the colour standing off every
 // line through its king has a first step onto a square free of its own
 // pieces. Such a piece cannot be pinned, so while its king is not in check

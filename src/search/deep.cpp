@@ -238,8 +238,12 @@ std::optional<std::int16_t> leaf_from_parent(const Position& pos, LeafParent& pa
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
     const PieceSets leaf = sets_after_move(parent.sets, pos, move);
-    if (attacked_by(leaf, board_index(leaf_king), side_to_move(pos))) return std::nullopt;
-    if (!has_quick_legal_move(leaf, leaf_side, leaf_king)) return std::nullopt;
+    // A leaf in check is worth its evaluation as well, once it is seen to
+    // have a move: only mate and stalemate depend on the check.
+    const bool in_check = attacked_by(leaf, board_index(leaf_king), side_to_move(pos));
+    if (in_check ? !has_quick_evasion(leaf, leaf_side, leaf_king) : !has_quick_legal_move(leaf, leaf_side, leaf_king)) {
+        return std::nullopt;
+    }
     LightScan counts = parent.scan;
     const int opponent = white_at_leaf ? 0 : 1;
     const Square* opponent_list = opponent == 1 ? pos.black_list : pos.white_list;

@@ -1,0 +1,112 @@
+#include "board/leaf_planes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/fen_writer.h"
+#include "board/make_move.h"
+#include "eval/evaluate_light.h"
+#include "test_support.h"
+
+namespace {
+
+Square king_of(const Position& pos, bool white) {
+    return white ? pos.white_list[pos.white_king_slot] : pos.black_list[pos.black_king_slot];
+}
+
+bool is_castling(const Position& pos, const Move& move) {
+    const int files = file_of(move.to) - file_of(move.from);
+    return kind_of(piece_on(pos, move.from)) == KING && (files == 2 || files == -2);
+}
+
+bool is_quiet(const Position& pos, const Move& move) {
+    return move.captured_slot == NO_CAPTURE && move.promotion == 0 && !is_castling(pos, move);
+}
+
+// Every answer the planes give about a leaf, against the leaf made and asked
+// in full; the first wrong answer is kept for the report.
+struct LeafAnswers {
+    long wrong = 0;
+    std::string first;
+    void expect(bool right, const char* what, const Position& before, const Move& move) {
+        if (right || wrong++ != 0) return;
+        first = std::string(what) + " after " + move_name(move) + " in " + fen_text(before);
+    }
+};
+
+void check_leaf(const Position& before, const Move& move, const Position& after, LeafAnswers& answers) {
+    const PieceSets parent = read_piece_sets(before);
+    const PieceSets leaf = sets_after_move(parent, before, move);
+    const PieceSets made = read_piece_sets(after);
+    answers.expect(std::memcmp(&leaf, &made, sizeof leaf) == 0, "planes", before, move);
+
+    const bool white_at_leaf = white_to_move(after);
+    const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
+    MoveList replies;
+    generate_legal_moves(after, replies);
+    const bool in_check = mover_in_check(after);
+    if (in_check) {
+        answers.expect(!has_quick_evasion(leaf, leaf_side, king_of(after, white_at_leaf)) || replies.count > 0,
+                       "evasion", before, move);
+    } else {
+        answers.expect(!has_quick_legal_move(leaf, leaf_side, king_of(after, white_at_leaf)) || replies.count > 0,
+                       "quick move", before, move);
+    }
+    if (!is_quiet(before, move)) return;
+    const std::uint8_t mover = side_to_move(before);
+    const int kind = kind_of(piece_on(before, move.from));
+    const int from = board_index(move.from), to = board_index(move.to);
+    const PieceSets quiet = sets_after_quiet_move(parent, mover, kind, from, to);
+    answers.expect(std::memcmp(&leaf, &quiet, sizeof leaf) == 0, "quiet planes", before, move);
+    const CheckLines lines = check_lines(parent, mover, king_of(before, !white_to_move(before)));
+    answers.expect(quiet_move_may_check(lines, kind, from, to) || !in_check, "check", before, move);
+    const bool keeps_move = has_loose_piece_step(parent, leaf_side, king_of(before, white_at_leaf));
+    answers.expect(!keeps_move || in_check || replies.count > 0, "kept move", before, move);
+    if (square_count(parent.of(mover, QUEEN)) <= 1) {
+        answers.expect(!quiet_move_keeps_side_terms(mover, kind, from, to) ||
+                           light_side_terms(leaf, mover) == light_side_terms(parent, mover),
+                       "side terms", before, move);
+    }
+}
+
+TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafOverTheMoveTrees) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        LeafAnswers answers;
+        walk_move_tree(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth,
+                       [&](const Position& before, const Move& move, const Position& after) {
+                           check_leaf(before, move, after, answers);
+                       });
+        EXPECT_EQ(answers.wrong, 0) << answers.first;
+    }
+}
+
+// Positions for the evasions the trees above hold rarely: each is the
+// position before a checking move, and the checks after it are answered or
+// not in the ways the names say.
+const char* const kEvasionCases[] = {
+    "4k3/8/8/8/8/8/3PPP2/R3K3 b - - 0 1",            // back-rank checks
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",          // back-rank mate
+    "r7/k7/8/2b5/8/3nN3/7P/5RKR b - - 0 1",           // mate: only a pinned knight could block
+    "4k3/8/8/3p4/4P3/8/8/4K2R b K - 0 1",             // a pawn that can take the checker
+    "k7/8/1K6/8/8/8/8/7R w - - 0 1",                  // mate in the corner
+    "rnb1kbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 1",  // fool's mate
+    "4k3/8/8/8/1b6/8/3P4/4K3 b - - 0 1",              // a pawn push that blocks
+    "4k3/8/q7/8/8/8/8/R3K2R b KQ - 0 1",              // the king takes or steps
+};
+
+TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) {
+    for (const char* fen : kEvasionCases) {
+        SCOPED_TRACE(fen);
+        LeafAnswers answers;
+        walk_move_tree(position_from(fen), 2, [&](const Position& before, const Move& move, const Position& after) {
+            check_leaf(before, move, after, answers);
+        });
+        EXPECT_EQ(answers.wrong, 0) << answers.first;
+    }
+}
+
+}  // namespace
