@@ -91,6 +91,9 @@ struct Generator {
     const Position& pos;
     Move* entries;
     int count;
+    // Where a split walk lists the quiet moves; entries then takes the others.
+    Move* quiet_entries = nullptr;
+    int quiet_count = 0;
     std::uint8_t mover;
     const Square* opponent_list;
     SquareSet own;
@@ -179,112 +182,129 @@ constexpr MoveWord target_word(int to, std::uint8_t captured) {
     return MoveWord{SQUARES.of_index[to]} << 8 | MoveWord{captured} << 24;
 }
 
-// Beyond MAX_MOVES the move is dropped.
+// A move that names a captured slot or a promotion piece.
+constexpr bool is_noisy(MoveWord word) { return (word >> 24 & 0xFF) != NO_CAPTURE || (word >> 32 & 0xFF) != 0; }
+
+// Beyond MAX_MOVES the move is dropped. A split walk lists the quiet moves
+// apart from the others.
+template <bool Split>
 [[gnu::always_inline]] inline void add(Generator& g, MoveWord word) {
-    if (g.count >= MAX_MOVES) return;
-    std::memcpy(&g.entries[g.count++], &word, sizeof word);
+    if constexpr (Split) {
+        if (g.count + g.quiet_count >= MAX_MOVES) return;
+        std::memcpy(is_noisy(word) ? &g.entries[g.count++] : &g.quiet_entries[g.quiet_count++], &word, sizeof word);
+    } else {
+        if (g.count >= MAX_MOVES) return;
+        std::memcpy(&g.entries[g.count++], &word, sizeof word);
+    }
 }
 
 // A move onto a square free of the mover's pieces, taking what stands there.
+template <bool Split>
 [[gnu::always_inline]] inline void add_target(Generator& g, MoveWord piece, int to) {
     const std::uint8_t captured =
         (g.theirs & bit_at(to)) != 0 ? slot_holding(g.opponent_list, square_at(to)) : NO_CAPTURE;
-    add(g, piece | target_word(to, captured));
+    add<Split>(g, piece | target_word(to, captured));
 }
 
 // Near the end of the list only the queen promotion still fits.
+template <bool Split>
 void add_promotions(Generator& g, MoveWord move) {
-    if (g.count >= MAX_MOVES - PROMOTION_PIECES + 1) {
-        add(g, move | MoveWord{QUEEN} << 32);
+    if (g.count + g.quiet_count >= MAX_MOVES - PROMOTION_PIECES + 1) {
+        add<Split>(g, move | MoveWord{QUEEN} << 32);
         return;
     }
-    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add(g, move | kind << 32);
+    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add<Split>(g, move | kind << 32);
 }
 
+template <bool Split>
 void add_pawn_move(Generator& g, MoveWord move, bool promotes) {
     if (promotes) {
-        add_promotions(g, move);
+        add_promotions<Split>(g, move);
     } else {
-        add(g, move);
+        add<Split>(g, move);
     }
 }
 
 // Lists the empty squares of the set, nearest first: that is ascending index on a
 // climbing ray. Beyond MAX_MOVES the rest is dropped; the count is kept in a
 // local, since a write through the list could otherwise be taken to change it.
-template <int Slot>
+template <bool Split, int Slot>
 [[gnu::always_inline]] inline void add_quiet_targets(Generator& g, MoveWord piece, SquareSet targets) {
-    int count = g.count;
-    for (; targets != 0 && count < MAX_MOVES; ++count) {
+    Move* const entries = Split ? g.quiet_entries : g.entries;
+    int count = Split ? g.quiet_count : g.count;
+    const int room = Split ? MAX_MOVES - g.count : MAX_MOVES;
+    for (; targets != 0 && count < room; ++count) {
         const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
         targets ^= bit_at(to);
         const MoveWord word = piece | SQUARES.quiet_move_to[to];
-        std::memcpy(&g.entries[count], &word, sizeof word);
+        std::memcpy(&entries[count], &word, sizeof word);
     }
-    g.count = count;
+    (Split ? g.quiet_count : g.count) = count;
 }
 
 // One direction of a queen, rook or bishop, of the allowed squares: the empty
 // squares up to the first piece met, then that piece when it is the opponent's.
-template <int Slot>
+template <bool Split, int Slot>
 [[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
     const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
     const SquareSet blockers = ray & g.occupied;
     if (blockers == 0) {
-        add_quiet_targets<Slot>(g, piece, ray & allowed);
+        add_quiet_targets<Split, Slot>(g, piece, ray & allowed);
         return;
     }
     const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    add_quiet_targets<Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
+    add_quiet_targets<Split, Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
     if ((bit_at(first) & g.theirs & allowed) != 0) {
-        add(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
+        add<Split>(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
     }
 }
 
 // The slots of each slider in ascending order; the queen walks all eight.
-template <int Kind>
+template <bool Split, int Kind>
 void slider_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
     if (allowed == 0) return;
     const MoveWord piece = piece_word(from, piece_slot);
-    if constexpr (Kind != ROOK) slide<1>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<2>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<3>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<4>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<5>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<6>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<7>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<8>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<Split, 1>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<Split, 2>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<Split, 3>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<Split, 4>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<Split, 5>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<Split, 6>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<Split, 7>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<Split, 8>(g, piece, from, allowed);
 }
 
 // The jump order is (-1,-2), (-1,+2), (+1,-2), (+1,+2), then (-2,-1), (-2,+1),
 // (+2,-1), (+2,+1): index steps -10, -6, +6, +10 to the neighbouring files, then
 // -17, -15, +15, +17 two files away, each group in ascending index. A pinned
 // knight never reaches its pin line, so allowed leaves it nothing.
+template <bool Split>
 void knight_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
     const SquareSet targets = ATTACK_SETS.knight[from] & allowed;
     const SquareSet file = SquareSet{0xFF} << (from & ~7);
     const SquareSet next_files = file << 8 | file >> 8;
     for (SquareSet near = targets & next_files; near != 0; near &= near - 1) {
-        add_target(g, piece_word(from, piece_slot), std::countr_zero(near));
+        add_target<Split>(g, piece_word(from, piece_slot), std::countr_zero(near));
     }
     for (SquareSet far = targets & ~next_files; far != 0; far &= far - 1) {
-        add_target(g, piece_word(from, piece_slot), std::countr_zero(far));
+        add_target<Split>(g, piece_word(from, piece_slot), std::countr_zero(far));
     }
 }
 
 // Taking en passant: allowed when it lands on an answer to the check, or takes
 // the pawn that gives it, and does not open the rank of both pawns to the king.
 // The pawn taken stands beside the capturer, one rank behind the square passed over.
+template <bool Split>
 void en_passant(Generator& g, int from, int to, int piece_slot) {
     if ((g.evasions & bit_at(to)) == 0 && !g.pawn_gives_check) return;
     if (ep_exposes_king(g.pos, square_at(from))) return;
     const std::uint8_t captured = slot_holding(g.opponent_list, square_at((to & ~7) | (from & 7)));
     if (captured == NO_CAPTURE) return;
-    add(g, piece_word(from, piece_slot) | target_word(to, captured));
+    add<Split>(g, piece_word(from, piece_slot) | target_word(to, captured));
 }
 
 // One square forward, then from the starting rank a second one.
-template <bool White>
+template <bool Split, bool White>
 void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool promotes) {
     const int rank = from & 7;
     if (rank == (White ? 7 : 0)) return;
@@ -293,30 +313,31 @@ void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool pro
     if ((g.occupied & bit_at(from + forward)) != 0) return;
     const MoveWord piece = piece_word(from, piece_slot);
     if ((allowed & bit_at(from + forward)) != 0) {
-        add_pawn_move(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+        add_pawn_move<Split>(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
     }
     if (rank != (White ? 1 : 6) || (g.occupied & bit_at(from + 2 * forward)) != 0) return;
-    if ((allowed & bit_at(from + 2 * forward)) != 0) add(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
+    if ((allowed & bit_at(from + 2 * forward)) != 0) add<Split>(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
 }
 
 // A capture of the pawn on one of the squares it may take on (an opponent's piece
 // or the en-passant square, on its pin line): the answer to a check is asked after
 // the en-passant square, since taking the checking pawn that way answers it too.
+template <bool Split>
 void pawn_capture(Generator& g, int from, int to, int piece_slot, bool promotes) {
     if (square_at(to) == g.pos.ep_square) {
-        en_passant(g, from, to, piece_slot);
+        en_passant<Split>(g, from, to, piece_slot);
         return;
     }
     if ((g.evasions & bit_at(to)) == 0) return;
     const std::uint8_t captured = slot_holding(g.opponent_list, square_at(to));
-    add_pawn_move(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
+    add_pawn_move<Split>(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
 }
 
 // White: capture toward the a-file, push, capture toward the h-file. Black: both
 // captures, then the push. Captures are made from the second to the seventh rank
 // only, whichever the colour; a pawn pushes from every rank but its last, two
 // squares from its starting rank, each push onto an empty square.
-template <bool White>
+template <bool Split, bool White>
 void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
     const int rank = from & 7;
     const bool promotes = rank == (White ? 6 : 1);
@@ -326,13 +347,13 @@ void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
     const SquareSet takes = rank >= 1 && rank <= 6 ? ATTACK_SETS.pawn_attackers[White ? 1 : 0][from] : 0;
     const SquareSet captures = takes & pin & ~g.own & (g.theirs | g.ep_set);
     if (captures != 0 && (from >> 3) > 0 && (captures & bit_at(toward_a)) != 0) {
-        pawn_capture(g, from, toward_a, piece_slot, promotes);
+        pawn_capture<Split>(g, from, toward_a, piece_slot, promotes);
     }
-    if (White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
+    if (White) pawn_pushes<Split, White>(g, from, piece_slot, pin, promotes);
     if (captures != 0 && (from >> 3) < 7 && (captures & bit_at(toward_h)) != 0) {
-        pawn_capture(g, from, toward_h, piece_slot, promotes);
+        pawn_capture<Split>(g, from, toward_h, piece_slot, promotes);
     }
-    if (!White) pawn_pushes<White>(g, from, piece_slot, pin, promotes);
+    if (!White) pawn_pushes<Split, White>(g, from, piece_slot, pin, promotes);
 }
 
 // Castling, once the king's step to the d- or f-file is known to be safe: the king on
@@ -362,6 +383,7 @@ unsigned retreat_slots(CheckInfo checks) {
 // A step of the king in slots 1..8, each refused onto its own piece or an attacked
 // square; from e1 or e8 the steps to the d- and f-files go on to castling, listed
 // right after them.
+template <bool Split>
 void king_moves(Generator& g, int from, int piece_slot) {
     const unsigned refused = retreat_slots(g.checks);
     const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
@@ -371,14 +393,14 @@ void king_moves(Generator& g, int from, int piece_slot) {
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
         if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
-        add_target(g, piece_word(from, piece_slot), to);
+        add_target<Split>(g, piece_word(from, piece_slot), to);
         if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
         if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
             attacked_by_slider(g, castle_to)) {
             continue;
         }
-        add_target(g, piece_word(from, piece_slot), castle_to);
+        add_target<Split>(g, piece_word(from, piece_slot), castle_to);
     }
 }
 
@@ -429,6 +451,7 @@ void set_up(Generator& g) {
 }
 
 // False at a corrupt list slot: a square off the board, or one that holds no piece.
+template <bool Split>
 bool walk_pieces(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const bool double_check = checker_count(g.checks) > 1;
@@ -448,16 +471,16 @@ bool walk_pieces(Generator& g) {
             allowed &= pin;
         }
         switch (kind) {
-            case KING: king_moves(g, from, i); break;
-            case QUEEN: slider_moves<QUEEN>(g, from, i, allowed); break;
-            case ROOK: slider_moves<ROOK>(g, from, i, allowed); break;
-            case BISHOP: slider_moves<BISHOP>(g, from, i, allowed); break;
-            case KNIGHT: knight_moves(g, from, i, allowed); break;
+            case KING: king_moves<Split>(g, from, i); break;
+            case QUEEN: slider_moves<Split, QUEEN>(g, from, i, allowed); break;
+            case ROOK: slider_moves<Split, ROOK>(g, from, i, allowed); break;
+            case BISHOP: slider_moves<Split, BISHOP>(g, from, i, allowed); break;
+            case KNIGHT: knight_moves<Split>(g, from, i, allowed); break;
             default:
                 if (g.mover == WHITE) {
-                    pawn_moves<true>(g, from, i, pin);
+                    pawn_moves<Split, true>(g, from, i, pin);
                 } else {
-                    pawn_moves<false>(g, from, i, pin);
+                    pawn_moves<Split, false>(g, from, i, pin);
                 }
         }
     }
@@ -469,7 +492,7 @@ bool walk_pieces(Generator& g) {
 void generate_legal_moves(const Position& pos, MoveList& list) {
     Generator g(pos, list);
     set_up(g);
-    const bool finished = walk_pieces(g);
+    const bool finished = walk_pieces<false>(g);
     list.count = static_cast<std::uint16_t>(g.count);
     // A walk stopped at a corrupt slot reports neither check nor mate.
     list.in_check = finished && g.checks != 0;
@@ -481,4 +504,15 @@ void generate_legal_moves(const Position& pos, MoveList& list) {
         generate_legal_moves_plain(pos, plain);
         self_check(std::memcmp(&plain, &list, sizeof list) == 0, "generation from square sets differs from the walk");
     }
+}
+
+void generate_split_moves(const Position& pos, MoveList& noisy, MoveList& quiet) {
+    Generator g(pos, noisy);
+    g.quiet_entries = quiet.entries;
+    set_up(g);
+    const bool finished = walk_pieces<true>(g);
+    noisy.count = static_cast<std::uint16_t>(g.count);
+    quiet.count = static_cast<std::uint16_t>(g.quiet_count);
+    noisy.in_check = finished && g.checks != 0;
+    noisy.mated = finished && g.checks != 0 && g.count + g.quiet_count == 0;
 }

@@ -34,6 +34,12 @@ extern MoveList* g_probe_moves;
 // MAX_MOVES the surplus is dropped.
 void generate_legal_moves(const Position& pos, MoveList& list);
 
+// The same moves dealt, as they are generated, into two lists: quiet takes
+// those that neither capture nor promote and noisy the others, each list in
+// the order of the whole one. The flags are set on noisy; only the listed
+// entries of either list are written.
+void generate_split_moves(const Position& pos, MoveList& noisy, MoveList& quiet);
+
 // The same list, byte for byte, from a plain walk over the move tables: slower,
 // kept as the reference the fast generation is compared with.
 void generate_legal_moves_plain(const Position& pos, MoveList& list);

@@ -1,5 +1,7 @@
 #include "search/deep.h"
 
+#include <cstring>
+
 #include "board/attack_sets.h"
 #include "board/attacks.h"
 #include "board/leaf_planes.h"
@@ -308,6 +310,31 @@ std::int16_t search_buckets(int ply, bool white, std::int16_t alpha, std::int16_
     return node_final_score(white, alpha, beta);
 }
 
+// The node's moves and its working copy as start_node sets them up for
+// order_moves_deep, with the moves generated straight into the buckets: the
+// quiet ones into theirs, the others into the ply's list and dealt from there.
+std::optional<std::int16_t> start_deep_node(const Position* pos, int ply) {
+    MoveList& noisy = g_ply_moves[ply];
+    MoveList* buckets = g_deep_buckets[ply];
+    generate_split_moves(*pos, noisy, buckets[DEEP_QUIET_BUCKET]);
+    if (noisy.count + buckets[DEEP_QUIET_BUCKET].count == 0) {
+        return no_move_score(noisy.mated != 0, white_to_move(*pos), ply);
+    }
+    g_ply_positions[ply] = *pos;
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return start_node(pos, ply, order_moves_deep);
+    if constexpr (SELF_CHECK) {
+        DeepBucketSet split;
+        std::memcpy(split, buckets, sizeof split);
+        start_node(pos, ply, order_moves_deep);
+        for (int b = 0; b < DEEP_BUCKETS; ++b) {
+            self_check(split[b].count == buckets[b].count &&
+                           std::memcmp(split[b].entries, buckets[b].entries, sizeof(Move) * split[b].count) == 0,
+                       "a bucket of the split generation differs from the whole list's");
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void count_pieces(const Position& pos) {
@@ -319,7 +346,7 @@ void count_pieces(const Position& pos) {
 // globals tell the leaf below which move led to it.
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
-    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves_deep)) return *no_move;
+    if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
     if (ply + 1 >= g_search_depth) {

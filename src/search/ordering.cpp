@@ -261,6 +261,20 @@ void order_moves_deep(std::int16_t ply) {
     for (int b = 0; b < DEEP_BUCKETS; ++b) buckets[b].count = counts[b];
 }
 
+bool order_noisy_moves_deep(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    const MoveList& list = g_ply_moves[ply];
+    MoveList* buckets = g_deep_buckets[ply];
+    std::uint16_t counts[DEEP_QUIET_BUCKET] = {};
+    for (int i = 0; i < list.count; ++i) {
+        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
+        if (b == DEEP_QUIET_BUCKET) return false;
+        buckets[b].entries[counts[b]++] = list.entries[i];
+    }
+    for (int b = 0; b < DEEP_QUIET_BUCKET; ++b) buckets[b].count = counts[b];
+    return true;
+}
+
 int compare_score_desc(const void* a, const void* b) {
     return static_cast<const Move*>(b)->score - static_cast<const Move*>(a)->score;
 }

@@ -25,6 +25,12 @@ void order_moves_root(std::int16_t ply);   // ply 0: full, bucket 24 scored and 
 void order_moves_full(std::int16_t ply);   // plies 1-4
 void order_moves_quick(std::int16_t ply);  // ply 5: promotions and captures only
 void order_moves_deep(std::int16_t ply);   // plies 6+: fills g_deep_buckets[ply], list untouched
+// The same for a list of the moves that capture or promote, whose quiet moves
+// are already in the quiet bucket (see generate_split_moves). False when one
+// of them belongs among the quiet moves after all, which happens only on a
+// board whose piece lists disagree with its squares: then only the whole list
+// can be dealt.
+bool order_noisy_moves_deep(std::int16_t ply);
 
 int compare_score_desc(const void* a, const void* b);
 int compare_score_asc(const void* a, const void* b);

@@ -530,6 +530,53 @@ TEST(GenerateLegalMoves, SameListsAsThePlainWalkInOddPositions) {
     }
 }
 
+// The split generation deals the whole list into its quiet moves and the
+// others, each in list order, with the same flags; where the whole list is
+// cut at MAX_MOVES, the split lists hold the same moves as the cut list.
+void expect_same_split(const Position& pos, long& differences, std::string& first) {
+    MoveList whole;
+    generate_legal_moves(pos, whole);
+    MoveList noisy, quiet;
+    generate_split_moves(pos, noisy, quiet);
+    std::string wanted_noisy, wanted_quiet;
+    for (int i = 0; i < whole.count; ++i) {
+        const Move& move = whole.entries[i];
+        const bool takes_or_promotes = move.captured_slot != NO_CAPTURE || move.promotion != 0;
+        (takes_or_promotes ? wanted_noisy : wanted_quiet) += move_name(move) + ' ';
+    }
+    std::string got_noisy, got_quiet;
+    for (int i = 0; i < noisy.count; ++i) got_noisy += move_name(noisy.entries[i]) + ' ';
+    for (int i = 0; i < quiet.count; ++i) got_quiet += move_name(quiet.entries[i]) + ' ';
+    if (got_noisy == wanted_noisy && got_quiet == wanted_quiet && noisy.in_check == whole.in_check &&
+        noisy.mated == whole.mated) {
+        return;
+    }
+    if (differences++ == 0) {
+        first = "noisy " + got_noisy + "\nwanted " + wanted_noisy + "\nquiet " + got_quiet + "\nwanted " + wanted_quiet;
+    }
+}
+
+TEST(GenerateSplitMoves, SameMovesAsTheWholeList) {
+    long differences = 0;
+    std::string first;
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        const Position root = position_from(c.fen);
+        expect_same_split(root, differences, first);
+        walk_move_tree(root, kSanitized ? c.depth - 1 : c.depth,
+                       [&](const Position&, const Move&, const Position& after) {
+                           expect_same_split(after, differences, first);
+                       });
+    }
+    for (const OddCase& c : kOddCases) {
+        const Position root = position_from(c.fen);
+        expect_same_split(root, differences, first);
+        walk_move_tree(root, 1, [&](const Position&, const Move&, const Position& after) {
+            expect_same_split(after, differences, first);
+        });
+    }
+    EXPECT_EQ(differences, 0) << first;
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
