@@ -4,12 +4,14 @@
 #include "eval/evaluate_full.h"
 
 #include <bit>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/piece_sets.h"
 #include "board/self_check.h"
 #include "eval/full_eval_rules.h"
+#include "eval/pawn_table.h"
 #include "eval/structure_table.h"
 
 namespace {
@@ -42,9 +44,9 @@ SideSets read_side(const PieceSets& sets, std::uint8_t colour) {
 
 // Rooks on files and on ranks that hold none of their own pawns, more beside
 // the enemy king; each line counts once however many rooks stand on it.
-int rook_line_bonus(const SideSets& own, Square enemy_king) {
-    const unsigned files = occupied_files(own.rooks) & ~occupied_files(own.pawns);
-    const unsigned ranks = occupied_ranks(own.rooks) & ~occupied_ranks(own.pawns);
+int rook_line_bonus(SquareSet rooks, Square enemy_king, unsigned pawn_files, unsigned pawn_ranks) {
+    const unsigned files = occupied_files(rooks) & ~pawn_files;
+    const unsigned ranks = occupied_ranks(rooks) & ~pawn_ranks;
     return ROOK_FILE_BONUS * std::popcount(files) +
            ROOK_FILE_NEAR_KING * std::popcount(files & lines_near(file_of(enemy_king))) +
            ROOK_RANK_BONUS * std::popcount(ranks) +
@@ -67,28 +69,80 @@ constexpr SquareSet squares_above(SquareSet pawns) {
 
 constexpr SquareSet FIRST_AND_LAST_RANKS = 0x8181818181818181;
 
-// The pawn terms of one side: doubled pawns, and the passed-pawn term of the
-// furthest pawn of each file. A square is "stopped" when an enemy pawn stands
-// ahead of it on its file; a pawn on a stopped square has no term, and each
-// neighbouring file on which it would be stopped costs it its side bonus.
+// What the pawns alone give one side: the files holding two of its pawns or
+// more, and the passed-pawn terms of the furthest pawn of each file. A square
+// is "stopped" when an enemy pawn stands ahead of it on its file; a pawn on a
+// stopped square has no term, and each neighbouring file on which it would be
+// stopped costs it its side bonus.
+struct PawnTerms {
+    int doubled_files;
+    SquareSet passed;  // the pawns with a passed-pawn term
+    int passed_value;  // their side bonuses and their worth by rank
+};
+
 template <bool White>
-int pawn_bonus(const SideSets& own, const SideSets& enemy) {
-    const SquareSet behind_own = White ? squares_below(own.pawns) : squares_above(own.pawns);
-    const SquareSet stopped = White ? squares_below(enemy.pawns) : squares_above(enemy.pawns);
-    int bonus = doubled_pawn_penalty() * std::popcount(occupied_files(own.pawns & behind_own));
+PawnTerms pawn_terms(SquareSet own_pawns, SquareSet enemy_pawns) {
+    const SquareSet behind_own = White ? squares_below(own_pawns) : squares_above(own_pawns);
+    const SquareSet stopped = White ? squares_below(enemy_pawns) : squares_above(enemy_pawns);
+    PawnTerms terms;
+    terms.doubled_files = std::popcount(occupied_files(own_pawns & behind_own));
     // A pawn on its last rank (only a FEN puts one there) has nothing left to
     // cross; it keeps its material and no more.
-    const SquareSet front = own.pawns & ~behind_own & ~FIRST_AND_LAST_RANKS & ~stopped;
+    const SquareSet front = own_pawns & ~behind_own & ~FIRST_AND_LAST_RANKS & ~stopped;
     // Shifting by a file moves the neighbour's squares onto the pawn's file;
     // the board edge stops nothing.
     const SquareSet free_left = front & ~(stopped << 8);
     const SquareSet free_right = front & ~(stopped >> 8);
-    bonus += PASSED_SIDE_BONUS * (square_count(free_left) + square_count(free_right));
-    for (SquareSet passed = free_left | free_right; passed != 0; passed &= passed - 1) {
+    terms.passed = free_left | free_right;
+    terms.passed_value = PASSED_SIDE_BONUS * (square_count(free_left) + square_count(free_right));
+    for (SquareSet passed = terms.passed; passed != 0; passed &= passed - 1) {
         const int index = std::countr_zero(passed);
-        const int file = index / 8;
-        const int own_rank = White ? index % 8 : 7 - index % 8;
-        bonus += passed_pawn_value(own_rank) + king_race_bonus(file, White, enemy.queens, own.king, enemy.king);
+        terms.passed_value += passed_pawn_value(White ? index % 8 : 7 - index % 8);
+    }
+    return terms;
+}
+
+void fill_pawn_entry(PawnEntry& entry, SquareSet white_pawns, SquareSet black_pawns) {
+    const PawnTerms white = pawn_terms<true>(white_pawns, black_pawns);
+    const PawnTerms black = pawn_terms<false>(black_pawns, white_pawns);
+    entry = {};
+    entry.pawns[0] = white_pawns;
+    entry.pawns[1] = black_pawns;
+    entry.passed[0] = white.passed;
+    entry.passed[1] = black.passed;
+    entry.passed_value[0] = static_cast<std::int16_t>(white.passed_value);
+    entry.passed_value[1] = static_cast<std::int16_t>(black.passed_value);
+    entry.doubled_files[0] = static_cast<std::uint8_t>(white.doubled_files);
+    entry.doubled_files[1] = static_cast<std::uint8_t>(black.doubled_files);
+    entry.pawn_files[0] = static_cast<std::uint8_t>(occupied_files(white_pawns));
+    entry.pawn_files[1] = static_cast<std::uint8_t>(occupied_files(black_pawns));
+    entry.pawn_ranks[0] = static_cast<std::uint8_t>(occupied_ranks(white_pawns));
+    entry.pawn_ranks[1] = static_cast<std::uint8_t>(occupied_ranks(black_pawns));
+    entry.filled = 1;
+}
+
+const PawnEntry& pawn_memo(SquareSet white_pawns, SquareSet black_pawns) {
+    PawnEntry& entry = pawn_entry(white_pawns, black_pawns);
+    if (entry.filled != 0 && entry.pawns[0] == white_pawns && entry.pawns[1] == black_pawns) {
+        if constexpr (SELF_CHECK) {
+            PawnEntry fresh;
+            fill_pawn_entry(fresh, white_pawns, black_pawns);
+            self_check(std::memcmp(&fresh, &entry, sizeof fresh) == 0, "stale pawn table entry");
+        }
+        return entry;
+    }
+    fill_pawn_entry(entry, white_pawns, black_pawns);
+    return entry;
+}
+
+// One side's pawn terms: the doubled files, which cost more as the board
+// empties, and the passed pawns, each with its king race.
+template <bool White>
+int pawn_bonus(const SideSets& own, const SideSets& enemy, const PawnEntry& pawns) {
+    const int side = White ? 0 : 1;
+    int bonus = doubled_pawn_penalty() * pawns.doubled_files[side] + pawns.passed_value[side];
+    for (SquareSet passed = pawns.passed[side]; passed != 0; passed &= passed - 1) {
+        bonus += king_race_bonus(std::countr_zero(passed) / 8, White, enemy.queens, own.king, enemy.king);
     }
     return bonus;
 }
@@ -96,9 +150,9 @@ int pawn_bonus(const SideSets& own, const SideSets& enemy) {
 // The first two bishops in piece-list order: with two or fewer they are the
 // whole set, in any order, since both are tested alike. A third bishop needs
 // the list to tell which come first.
-int bishop_aim_bonus(const SideSets& own, Square enemy_king) {
+int bishop_aim_bonus(SquareSet bishops, Square enemy_king) {
     int bonus = 0;
-    for (SquareSet b = own.bishops; b != 0; b &= b - 1) {
+    for (SquareSet b = bishops; b != 0; b &= b - 1) {
         bonus += bishop_aims_at(first_square(b), enemy_king) ? BISHOP_AIM_BONUS : 0;
     }
     return bonus;
@@ -126,10 +180,6 @@ int short_cut_bonus(const SideSets& white, const SideSets& black) {
     return 0;
 }
 
-bool has_third_bishop(const SideSets& white, const SideSets& black) {
-    return square_count(white.bishops) > 2 || square_count(black.bishops) > 2;
-}
-
 // Everything the file and rank terms, the bishops' terms and the king race
 // read, besides the two stored piece counts. The list is read only for a side
 // with a third bishop.
@@ -140,11 +190,16 @@ int structural_score(const Position* pos, const SideSets& white, const SideSets&
                             : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
                                                             : 0;
     const int white_aim =
-        white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king) : bishop_aim_bonus(white, black.king);
+        white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king) : bishop_aim_bonus(white.bishops, black.king);
     const int black_aim =
-        black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king) : bishop_aim_bonus(black, white.king);
-    return bishop_term + rook_line_bonus(white, black.king) + pawn_bonus<true>(white, black) + white_aim -
-           (rook_line_bonus(black, white.king) + pawn_bonus<false>(black, white) + black_aim);
+        black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king) : bishop_aim_bonus(black.bishops, white.king);
+    const PawnEntry& pawns = pawn_memo(white.pawns, black.pawns);
+    return bishop_term + rook_line_bonus(white.rooks, black.king, pawns.pawn_files[0], pawns.pawn_ranks[0]) + pawn_bonus<true>(white, black, pawns) +
+           white_aim - (rook_line_bonus(black.rooks, white.king, pawns.pawn_files[1], pawns.pawn_ranks[1]) + pawn_bonus<false>(black, white, pawns) + black_aim);
+}
+
+bool has_third_bishop(const SideSets& white, const SideSets& black) {
+    return square_count(white.bishops) > 2 || square_count(black.bishops) > 2;
 }
 
 StructureKey structure_key(const SideSets& white, const SideSets& black) {
@@ -182,6 +237,29 @@ int memo_structural_score(const Position* pos, const SideSets& white, const Side
     return entry.score;
 }
 
+// Material less the enemy's, with the bishop-count term: all the score a
+// board under the short cut has besides the short cut itself.
+int with_bishop_count(const SideSets& white, const SideSets& black) {
+    const int white_bishops = square_count(white.bishops);
+    const int black_bishops = square_count(black.bishops);
+    const int bishop_term = white_bishops > black_bishops   ? BISHOP_COUNT_BONUS
+                            : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
+                                                            : 0;
+    return white.material - black.material + bishop_term;
+}
+
+// Whether the elementary-ending short cut scores the board, which it judges
+// by the material with the bishop-count term and by the piece counts.
+bool short_cut_taken(const SideSets& white, const SideSets& black) {
+    std::int16_t white_score = static_cast<std::int16_t>(white.material);
+    std::int16_t black_score = static_cast<std::int16_t>(black.material);
+    const int white_bishops = square_count(white.bishops);
+    const int black_bishops = square_count(black.bishops);
+    if (white_bishops > black_bishops) white_score += BISHOP_COUNT_BONUS;
+    if (black_bishops > white_bishops) black_score += BISHOP_COUNT_BONUS;
+    return short_cut_applies(white_score, black_score);
+}
+
 constexpr int side_term(bool white_to_move) { return white_to_move ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS; }
 
 // The score after the mate test. pos is read only for a side with a third
@@ -189,14 +267,8 @@ constexpr int side_term(bool white_to_move) { return white_to_move ? SIDE_TO_MOV
 std::int16_t score_sets(const PieceSets& sets, bool white_to_move, const Position* pos) {
     const SideSets white = read_side(sets, WHITE);
     const SideSets black = read_side(sets, BLACK);
-    std::int16_t white_score = static_cast<std::int16_t>(white.material);
-    std::int16_t black_score = static_cast<std::int16_t>(black.material);
-    const int white_bishops = square_count(white.bishops);
-    const int black_bishops = square_count(black.bishops);
-    if (white_bishops > black_bishops) white_score += BISHOP_COUNT_BONUS;
-    if (black_bishops > white_bishops) black_score += BISHOP_COUNT_BONUS;
-    if (short_cut_applies(white_score, black_score)) {
-        return static_cast<std::int16_t>(white_score - black_score + short_cut_bonus(white, black) +
+    if (short_cut_taken(white, black)) {
+        return static_cast<std::int16_t>(with_bishop_count(white, black) + short_cut_bonus(white, black) +
                                          side_term(white_to_move));
     }
     return static_cast<std::int16_t>(white.material - black.material + memo_structural_score(pos, white, black) +
@@ -221,6 +293,18 @@ std::int16_t evaluate_full(const Position& pos, bool in_check) {
         self_check(score == evaluate_full_plain(pos, in_check), "evaluate_full disagrees with its plain reading");
     }
     return score;
+}
+
+bool full_eval_short_cut(const PieceSets& sets) {
+    return short_cut_taken(read_side(sets, WHITE), read_side(sets, BLACK));
+}
+
+int full_line_terms(const PieceSets& sets, std::uint8_t colour) {
+    const std::uint8_t enemy = colour == WHITE ? BLACK : WHITE;
+    const Square enemy_king = first_square(sets.of(enemy, KING));
+    const SquareSet pawns = sets.of(colour, PAWN);
+    return rook_line_bonus(sets.of(colour, ROOK), enemy_king, occupied_files(pawns), occupied_ranks(pawns)) +
+           bishop_aim_bonus(sets.of(colour, BISHOP), enemy_king);
 }
 
 std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move) {

@@ -47,6 +47,15 @@ std::int16_t evaluate_full(const Position& pos, bool in_check);
 // the board.
 std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move);
 
+// Whether the elementary-ending short cut scores the board, which then has no
+// structural terms: it depends on the material and the piece counts alone.
+bool full_eval_short_cut(const PieceSets& sets);
+
+// The terms of one side that a quiet move of its rook or bishop can change,
+// where the short cut does not score the board: its rooks on open lines and
+// its bishops aimed at the enemy king. The side must have two bishops at most.
+int full_line_terms(const PieceSets& sets, std::uint8_t colour);
+
 // The same score read plainly, piece by piece into g_eval_scratch and file by
 // file out of it: what the checked build and the tests hold evaluate_full to.
 std::int16_t evaluate_full_plain(const Position& pos, bool in_check);

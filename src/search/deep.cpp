@@ -88,12 +88,14 @@ struct LeafParent {
     std::optional<int> terms;
     // For the quiet moves, worked out at the first one: whether the opponent
     // keeps a move after any quiet move that gives no check, the lines along
-    // which a quiet move could give one, and on a crowded board the mover's
-    // own light terms.
+    // which a quiet move could give one, and the mover's own terms that its
+    // quiet moves can change: on a crowded board its light terms, else its
+    // rook and bishop lines, which count unless the short cut scores the board.
     bool quiet_taken;
     bool opponent_keeps_move;
     CheckLines check_lines;
     int mover_terms;
+    bool short_cut;
 };
 
 LeafParent leaf_parent(const Position& pos) {
@@ -189,7 +191,12 @@ void take_quiet(LeafParent& parent, const Position& pos) {
     const Square opponent_king = parent.kings[white ? 1 : 0];
     parent.opponent_keeps_move = has_loose_piece_step(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.check_lines = check_lines(parent.sets, side_to_move(pos), opponent_king);
-    if (crowded(parent.scan)) parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
+    if (crowded(parent.scan)) {
+        parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
+        return;
+    }
+    parent.short_cut = full_eval_short_cut(parent.sets);
+    parent.mover_terms = parent.short_cut ? 0 : full_line_terms(parent.sets, side_to_move(pos));
 }
 
 // A leaf after a quiet move (one that takes nothing, promotes to nothing and
@@ -210,12 +217,19 @@ std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, 
     const std::uint8_t mover = side_to_move(pos);
     const int side_term = white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
     if (!crowded(parent.scan)) {
-        if (kind == KNIGHT || kind == QUEEN) {
-            const std::optional<int> terms = parent_terms(parent, false);
-            if (!terms) return std::nullopt;
-            return static_cast<std::int16_t>(*terms + side_term);
+        // A rook or bishop changes only its own side's lines, and those only
+        // where the short cut does not score the board.
+        if (kind == PAWN || kind == KING) {
+            return evaluate_full_sets(sets_after_quiet_move(parent.sets, mover, kind, from, to), white_at_leaf);
         }
-        return evaluate_full_sets(sets_after_quiet_move(parent.sets, mover, kind, from, to), white_at_leaf);
+        const std::optional<int> parent_static = parent_terms(parent, false);
+        if (!parent_static) return std::nullopt;
+        int terms = *parent_static;
+        if ((kind == ROOK || kind == BISHOP) && !parent.short_cut) {
+            const int leaf_lines = full_line_terms(sets_after_quiet_move(parent.sets, mover, kind, from, to), mover);
+            terms += (mover == WHITE ? 1 : -1) * (leaf_lines - parent.mover_terms);
+        }
+        return static_cast<std::int16_t>(terms + side_term);
     }
     const std::optional<int> parent_static = parent_terms(parent, true);
     if (!parent_static) return std::nullopt;

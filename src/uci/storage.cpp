@@ -5,6 +5,7 @@
 #include "board/move_tables.h"
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
+#include "eval/pawn_table.h"
 #include "eval/structure_table.h"
 #include "search/node.h"
 #include "search/ordering.h"
@@ -54,6 +55,7 @@ bool alloc_search_storage() {
            (g_eval_scratch = allocate_zeroed<EvalScratch>(1)) != nullptr &&
            (g_light_scratch = allocate_zeroed<LightScratch>(1)) != nullptr &&
            (g_structure_table = allocate_zeroed<StructureEntry>(STRUCTURE_TABLE_ENTRIES)) != nullptr &&
+           (g_pawn_table = allocate_zeroed<PawnEntry>(PAWN_TABLE_ENTRIES)) != nullptr &&
            alloc_cache_pools();
 }
 

@@ -1,0 +1,3 @@
+#include "eval/pawn_table.h"
+
+PawnEntry* g_pawn_table = nullptr;
