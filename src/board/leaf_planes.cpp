@@ -39,6 +39,44 @@ bool any_step(SquareSet pieces, const SquareSet (&steps)[64], const SquareSet (&
     return false;
 }
 
+// The pieces of the colour that stand alone between its king and a rook,
+// bishop or queen of the other colour on that line.
+SquareSet pinned_pieces(const PieceSets& sets, std::uint8_t colour, int king_index) {
+    const SquareSet own = colour == WHITE ? sets.white : sets.black;
+    const SquareSet enemy = colour == WHITE ? sets.black : sets.white;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    SquareSet pinners = (ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens)) |
+                        (ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens));
+    SquareSet pinned = 0;
+    for (; pinners != 0; pinners &= pinners - 1) {
+        const SquareSet standing = ATTACK_SETS.between[king_index][std::countr_zero(pinners)] & (own | enemy);
+        if (std::has_single_bit(standing) && (standing & own) != 0) pinned |= standing;
+    }
+    return pinned;
+}
+
+// Whether one of the free pieces (none of them pinned, the king not among
+// them) can move onto the square: a knight's jump, a slider's clear line, or
+// a pawn's push onto the empty square or its capture of the piece there. A
+// pawn moves up a file's byte for White and down it for Black.
+bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int index, bool empty) {
+    const SquareSet occupied = sets.white | sets.black;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    if ((ATTACK_SETS.knight[index] & free & sets.of_kind(KNIGHT)) != 0 ||
+        slider_reaches(ATTACK_SETS.straight_lines[index] & free & (sets.of_kind(ROOK) | queens), index, occupied) ||
+        slider_reaches(ATTACK_SETS.diagonal_lines[index] & free & (sets.of_kind(BISHOP) | queens), index, occupied)) {
+        return true;
+    }
+    const SquareSet pawns = free & sets.of_kind(PAWN);
+    if (!empty) return (ATTACK_SETS.pawn_attackers[white ? 0 : 1][index] & pawns) != 0;
+    const int rank = index & 7;
+    const int back = white ? -1 : 1;
+    if (rank == (white ? 0 : 7)) return false;
+    if ((pawns >> (index + back) & 1) != 0) return true;
+    // Two squares from the starting rank, over an empty square.
+    return rank == (white ? 3 : 4) && (occupied >> (index + back) & 1) == 0 && (pawns >> (index + 2 * back) & 1) != 0;
+}
+
 }  // namespace
 
 PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
@@ -90,6 +128,16 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
     if (any_pawn_step(loose & sets.of_kind(PAWN), white, own, enemy) || has_loose_piece_step(sets, colour, king)) {
         return true;
     }
+    // A piece on a line through its king moves as freely where nothing of
+    // the enemy's pins it there.
+    const SquareSet free = own & ~loose & ~bit_of(king) & ~pinned_pieces(sets, colour, king_index);
+    const SquareSet queens = sets.of_kind(QUEEN);
+    if (any_pawn_step(free & sets.of_kind(PAWN), white, own, enemy) ||
+        any_step(free & sets.of_kind(KNIGHT), ATTACK_SETS.knight, ATTACK_SETS.knight, own) ||
+        any_step(free & (sets.of_kind(ROOK) | queens), ATTACK_SETS.king, ATTACK_SETS.straight_lines, own) ||
+        any_step(free & (sets.of_kind(BISHOP) | queens), ATTACK_SETS.king, ATTACK_SETS.diagonal_lines, own)) {
+        return true;
+    }
     const std::uint8_t attacker = white ? BLACK : WHITE;
     for (SquareSet steps = ATTACK_SETS.king[king_index] & ~own; steps != 0; steps &= steps - 1) {
         if (!attacked_by(sets, std::countr_zero(steps), attacker)) return true;
@@ -97,47 +145,6 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
     return false;
 }
 
-namespace {
-
-// The pieces of the colour that stand alone between its king and a rook,
-// bishop or queen of the other colour on that line.
-SquareSet pinned_pieces(const PieceSets& sets, std::uint8_t colour, int king_index) {
-    const SquareSet own = colour == WHITE ? sets.white : sets.black;
-    const SquareSet enemy = colour == WHITE ? sets.black : sets.white;
-    const SquareSet queens = sets.of_kind(QUEEN);
-    SquareSet pinners = (ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens)) |
-                        (ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens));
-    SquareSet pinned = 0;
-    for (; pinners != 0; pinners &= pinners - 1) {
-        const SquareSet standing = ATTACK_SETS.between[king_index][std::countr_zero(pinners)] & (own | enemy);
-        if (std::has_single_bit(standing) && (standing & own) != 0) pinned |= standing;
-    }
-    return pinned;
-}
-
-// Whether one of the free pieces (none of them pinned, the king not among
-// them) can move onto the square: a knight's jump, a slider's clear line, or
-// a pawn's push onto the empty square or its capture of the piece there. A
-// pawn moves up a file's byte for White and down it for Black.
-bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int index, bool empty) {
-    const SquareSet occupied = sets.white | sets.black;
-    const SquareSet queens = sets.of_kind(QUEEN);
-    if ((ATTACK_SETS.knight[index] & free & sets.of_kind(KNIGHT)) != 0 ||
-        slider_reaches(ATTACK_SETS.straight_lines[index] & free & (sets.of_kind(ROOK) | queens), index, occupied) ||
-        slider_reaches(ATTACK_SETS.diagonal_lines[index] & free & (sets.of_kind(BISHOP) | queens), index, occupied)) {
-        return true;
-    }
-    const SquareSet pawns = free & sets.of_kind(PAWN);
-    if (!empty) return (ATTACK_SETS.pawn_attackers[white ? 0 : 1][index] & pawns) != 0;
-    const int rank = index & 7;
-    const int back = white ? -1 : 1;
-    if (rank == (white ? 0 : 7)) return false;
-    if ((pawns >> (index + back) & 1) != 0) return true;
-    // Two squares from the starting rank, over an empty square.
-    return rank == (white ? 3 : 4) && (occupied >> (index + back) & 1) == 0 && (pawns >> (index + 2 * back) & 1) != 0;
-}
-
-}  // namespace
 
 bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king) {
     const bool white = colour == WHITE;
