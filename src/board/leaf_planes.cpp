@@ -82,19 +82,24 @@ bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int i
 PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
     PieceSets after = sets;
     const Piece moving = piece_on(pos, move.from);
+    const int kind = kind_of(moving);
+    const bool white = white_to_move(pos);
     if (move.captured_slot != NO_CAPTURE) {
         // En passant takes a pawn that is not on the destination square.
-        const Square taken = (white_to_move(pos) ? pos.black_list : pos.white_list)[move.captured_slot];
+        const Square taken = (white ? pos.black_list : pos.white_list)[move.captured_slot];
         if (taken != NO_SQUARE) toggle(after, taken, piece_on(pos, taken));
     }
-    // A pawn reaching the last rank arrives as its promotion piece, of the
-    // colour of that rank.
-    Piece arriving = moving;
-    if (kind_of(moving) == PAWN && rank_of(move.to) == 0) arriving = BLACK | move.promotion;
-    if (kind_of(moving) == PAWN && rank_of(move.to) == 7) arriving = WHITE | move.promotion;
-    toggle(after, move.from, moving);
-    toggle(after, move.to, arriving);
-    if (kind_of(moving) == KING) {
+    SquareSet& own = white ? after.white : after.black;
+    const SquareSet from = bit_of(move.from), to = bit_of(move.to);
+    own ^= from | to;
+    // A pawn reaching the last rank arrives as its promotion piece.
+    if (kind == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7)) {
+        after.kind[PAWN] ^= from;
+        after.kind[move.promotion] ^= to;
+        return after;
+    }
+    after.kind[kind] ^= from | to;
+    if (kind == KING) {
         // Castling moves whatever of the mover's stands on the rook's corner, as
         // make_move does with the list slot holding it.
         const RookJump jump = castling_rook(move.from, move.to);

@@ -1,6 +1,9 @@
 #include "search/node.h"
 
+#include <cstring>
+
 #include "board/make_move.h"
+#include "board/self_check.h"
 #include "eval/score.h"
 #include "search/deep.h"
 #include "search/ordering.h"
@@ -24,9 +27,9 @@ void note_ply1_move(Move& move) {
 
 // The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
 // working copy of the ply takes each move and is copied back from the parent.
-template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys>
+template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves)) return *no_move;
+    if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves, split)) return *no_move;
     MoveList& moves = g_ply_moves[ply];
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
@@ -51,15 +54,21 @@ std::int16_t search_ply4_or_5(const Position* pos, int ply, std::int16_t alpha, 
 
 }  // namespace
 
-std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t)) {
+std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t), bool split) {
     // Under the fuzz and sanitizer builds' depth hook the leaf can stand at plies
     // 1 to 5, whose nodes start here; search_deep at the leaf ply is the leaf.
     if constexpr (SEARCH_DEPTH_HOOK) {
         if (ply >= g_search_depth) return search_deep(pos, ply, 0, 0);
     }
     MoveList& moves = g_ply_moves[ply];
-    generate_legal_moves(*pos, moves);
-    if (moves.count == 0) return no_move_score(moves.mated != 0, white_to_move(*pos), ply);
+    if (split) {
+        MoveList& quiet = g_order_buckets[DEEP_QUIET_BUCKET];
+        generate_split_moves(*pos, moves, quiet);
+        if (moves.count + quiet.count == 0) return no_move_score(moves.mated != 0, white_to_move(*pos), ply);
+    } else {
+        generate_legal_moves(*pos, moves);
+        if (moves.count == 0) return no_move_score(moves.mated != 0, white_to_move(*pos), ply);
+    }
     g_ply_positions[ply] = *pos;
     order_moves(static_cast<std::int16_t>(ply));
     return std::nullopt;
@@ -73,6 +82,22 @@ std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std
     return search_node<order_moves_full, search_ply4_or_5, false>(pos, ply, alpha, beta);
 }
 
+// Ply 5 generates its quiet moves straight into the last bucket of its
+// ordering and deals only the others.
+void order_moves_split(std::int16_t ply) {
+    MoveList& moves = g_ply_moves[ply];
+    const bool dealt = order_split_moves_quick(ply);
+    if (dealt && !SELF_CHECK) return;
+    const MoveList split = moves;
+    generate_legal_moves(g_ply_positions[ply], moves);
+    order_moves_quick(ply);
+    if constexpr (SELF_CHECK) {
+        self_check(!dealt || (split.count == moves.count &&
+                              std::memcmp(split.entries, moves.entries, sizeof(Move) * moves.count) == 0),
+                   "the split moves of ply 5 are ordered differently from the whole list");
+    }
+}
+
 std::int16_t search_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return search_node<order_moves_quick, search_deep, false>(pos, ply, alpha, beta);
+    return search_node<order_moves_split, search_deep, false, true>(pos, ply, alpha, beta);
 }

@@ -39,7 +39,11 @@ inline std::int16_t node_final_score(bool white, std::int16_t alpha, std::int16_
 // What every node does before its first move: generates its moves into the
 // ply's list and, when there are any, sets up the ply's working copy and orders
 // them. Returns the node's score when the side to move has no move.
-std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t));
+// With split, the moves are generated split (see generate_split_moves) into
+// the ply's list and the quiet bucket of g_order_buckets, for an order_moves
+// that takes them so.
+std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*order_moves)(std::int16_t),
+                                       bool split = false);
 
 std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

@@ -249,6 +249,20 @@ void order_moves_quick(std::int16_t ply) {
 // under-promotions share its bucket.
 // The counts are kept here while the moves are dealt, so that storing a move
 // does not make the compiler reload them.
+bool order_split_moves_quick(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    MoveList& list = g_ply_moves[ply];
+    empty_buckets(g_order_buckets, DEEP_QUIET_BUCKET);
+    for (int i = 0; i < list.count; ++i) {
+        const int b = quick_bucket(pos, list.entries[i], UNDER_PROMOTION_BUCKET);
+        if (b == DEEP_QUIET_BUCKET) return false;
+        append(g_order_buckets[b], list.entries[i]);
+    }
+    list.count = static_cast<std::uint16_t>(list.count + g_order_buckets[DEEP_QUIET_BUCKET].count);
+    write_back(list, g_order_buckets, QUICK_BUCKET_COUNT);
+    return true;
+}
+
 void order_moves_deep(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     const MoveList& list = g_ply_moves[ply];

@@ -24,6 +24,12 @@ extern Position g_order_position;       // scratch copy on which the root orderi
 void order_moves_root(std::int16_t ply);   // ply 0: full, bucket 24 scored and sorted
 void order_moves_full(std::int16_t ply);   // plies 1-4
 void order_moves_quick(std::int16_t ply);  // ply 5: promotions and captures only
+// The same order for moves generated split (see generate_split_moves): the
+// ply's list holding the captures and promotions, g_order_buckets[DEEP_QUIET_BUCKET]
+// the quiet moves. False, with the list spoilt, when a capture belongs among the
+// quiet moves after all, which happens only on a board whose piece lists
+// disagree with its squares: then only the whole list can be ordered.
+bool order_split_moves_quick(std::int16_t ply);
 void order_moves_deep(std::int16_t ply);   // plies 6+: fills g_deep_buckets[ply], list untouched
 // The same for a list of the moves that capture or promote, whose quiet moves
 // are already in the quiet bucket (see generate_split_moves). False when one
