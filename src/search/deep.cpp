@@ -200,8 +200,9 @@ void take_quiet(LeafParent& parent, const Position& pos) {
 }
 
 // A leaf after a quiet move (one that takes nothing, promotes to nothing and
-// is not castling) that gives no check, below a parent whose opponent keeps a
-// move after any such move: the leaf is neither mate nor stalemate, so it is
+// is not castling) that gives no check and leaves the opponent a move, either
+// because the parent's opponent keeps one after any such move or because the
+// leaf's planes show one: the leaf is neither mate nor stalemate, so it is
 // worth its evaluation, and that differs from the parent's only in the terms
 // the moving piece takes part in. A quiet move loses no piece to a threat.
 // Empty where this cannot be told.
@@ -212,9 +213,16 @@ std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, 
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     take_quiet(parent, pos);
-    if (!parent.opponent_keeps_move || quiet_move_may_check(parent.check_lines, kind, from, to)) return std::nullopt;
+    if (quiet_move_may_check(parent.check_lines, kind, from, to)) return std::nullopt;
     const bool white_at_leaf = !white_to_move(pos);
     const std::uint8_t mover = side_to_move(pos);
+    // Where the parent cannot vouch for the opponent's move, the leaf's
+    // planes are asked for one.
+    if (!parent.opponent_keeps_move &&
+        !has_quick_legal_move(sets_after_quiet_move(parent.sets, mover, kind, from, to), opponent_of(mover),
+                              parent.kings[white_at_leaf ? 0 : 1])) {
+        return std::nullopt;
+    }
     const int side_term = white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
     if (!crowded(parent.scan)) {
         // A rook or bishop changes only its own side's lines, and those only
