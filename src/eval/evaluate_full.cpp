@@ -189,13 +189,15 @@ int structural_score(const Position* pos, const SideSets& white, const SideSets&
     const int bishop_term = white_bishops > black_bishops   ? BISHOP_COUNT_BONUS
                             : black_bishops > white_bishops ? -BISHOP_COUNT_BONUS
                                                             : 0;
-    const int white_aim =
-        white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king) : bishop_aim_bonus(white.bishops, black.king);
-    const int black_aim =
-        black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king) : bishop_aim_bonus(black.bishops, white.king);
+    const int white_aim = white_bishops > 2 ? listed_bishop_aim_bonus(*pos, WHITE, black.king)
+                                            : bishop_aim_bonus(white.bishops, black.king);
+    const int black_aim = black_bishops > 2 ? listed_bishop_aim_bonus(*pos, BLACK, white.king)
+                                            : bishop_aim_bonus(black.bishops, white.king);
     const PawnEntry& pawns = pawn_memo(white.pawns, black.pawns);
-    return bishop_term + rook_line_bonus(white.rooks, black.king, pawns.pawn_files[0], pawns.pawn_ranks[0]) + pawn_bonus<true>(white, black, pawns) +
-           white_aim - (rook_line_bonus(black.rooks, white.king, pawns.pawn_files[1], pawns.pawn_ranks[1]) + pawn_bonus<false>(black, white, pawns) + black_aim);
+    const int white_lines = rook_line_bonus(white.rooks, black.king, pawns.pawn_files[0], pawns.pawn_ranks[0]);
+    const int black_lines = rook_line_bonus(black.rooks, white.king, pawns.pawn_files[1], pawns.pawn_ranks[1]);
+    return bishop_term + white_lines + pawn_bonus<true>(white, black, pawns) + white_aim -
+           (black_lines + pawn_bonus<false>(black, white, pawns) + black_aim);
 }
 
 bool has_third_bishop(const SideSets& white, const SideSets& black) {

@@ -192,7 +192,9 @@ int light_side_terms(const PieceSets& sets, std::uint8_t colour) {
 // keeps every pawn on its file, so elsewhere it leaves the shelter as it was.
 constexpr SquareSet shelter_watch(bool white) {
     SquareSet watch = 0;
-    const auto add = [&](int file, int own_rank) { watch |= SquareSet{1} << (file * 8 + (white ? own_rank : 7 - own_rank)); };
+    const auto add = [&](int file, int own_rank) {
+        watch |= SquareSet{1} << (file * 8 + (white ? own_rank : 7 - own_rank));
+    };
     add(FILE_A, 1);
     for (const int file : {FILE_B, FILE_G, FILE_H}) {
         add(file, 1);

@@ -199,6 +199,46 @@ void take_quiet(LeafParent& parent, const Position& pos) {
     parent.mover_terms = parent.short_cut ? 0 : full_line_terms(parent.sets, side_to_move(pos));
 }
 
+// A quiet move by the piece it moves and its two board indexes.
+struct QuietMove {
+    std::uint8_t mover;
+    int kind;
+    int from;
+    int to;
+    PieceSets after(const PieceSets& sets) const { return sets_after_quiet_move(sets, mover, kind, from, to); }
+    int sign() const { return mover == WHITE ? 1 : -1; }
+};
+
+// The full evaluation after a quiet move, less the side-to-move term: a
+// knight or a queen leaves the parent's terms as they were, a rook or bishop
+// changes only its own side's lines (and those only where the short cut does
+// not score the board), and a pawn or king move is scored afresh.
+std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
+    if (quiet.kind == PAWN || quiet.kind == KING) {
+        const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
+        if (!e) return std::nullopt;
+        return *e - SIDE_TO_MOVE_BONUS;
+    }
+    const std::optional<int> terms = parent_terms(parent, false);
+    if (!terms || (quiet.kind != ROOK && quiet.kind != BISHOP) || parent.short_cut) return terms;
+    return *terms + quiet.sign() * (full_line_terms(quiet.after(parent.sets), quiet.mover) - parent.mover_terms);
+}
+
+// The light evaluation after a quiet move, less the side-to-move term: the
+// parent's terms with the mover's own terms taken again where the move can
+// change them, and the moving piece's square bonus taken for its new square.
+std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet) {
+    const std::optional<int> parent_static = parent_terms(parent, true);
+    if (!parent_static) return std::nullopt;
+    int terms = *parent_static;
+    if (!quiet_move_keeps_side_terms(quiet.mover, quiet.kind, quiet.from, quiet.to)) {
+        terms += quiet.sign() * (light_side_terms(quiet.after(parent.sets), quiet.mover) - parent.mover_terms);
+    }
+    const int own = quiet.mover == WHITE ? 0 : 1;
+    const int moved = PIECE_SQUARE_VALUES[own][quiet.kind][quiet.to] - PIECE_SQUARE_VALUES[own][quiet.kind][quiet.from];
+    return terms + parent.scan.score[0] - parent.scan.score[1] + quiet.sign() * moved;
+}
+
 // A leaf after a quiet move (one that takes nothing, promotes to nothing and
 // is not castling) that gives no check and leaves the opponent a move, either
 // because the parent's opponent keeps one after any such move or because the
@@ -207,51 +247,24 @@ void take_quiet(LeafParent& parent, const Position& pos) {
 // the moving piece takes part in. A quiet move loses no piece to a threat.
 // Empty where this cannot be told.
 std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, const Move& move) {
-    const int kind = kind_of(piece_on(pos, move.from));
-    const int from = board_index(move.from), to = board_index(move.to);
-    if (kind == KING && (from - to == 16 || to - from == 16)) return std::nullopt;
+    const QuietMove quiet = {side_to_move(pos), kind_of(piece_on(pos, move.from)), board_index(move.from),
+                             board_index(move.to)};
+    if (quiet.kind == KING && (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     take_quiet(parent, pos);
-    if (quiet_move_may_check(parent.check_lines, kind, from, to)) return std::nullopt;
+    if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return std::nullopt;
     const bool white_at_leaf = !white_to_move(pos);
-    const std::uint8_t mover = side_to_move(pos);
     // Where the parent cannot vouch for the opponent's move, the leaf's
     // planes are asked for one.
-    if (!parent.opponent_keeps_move &&
-        !has_quick_legal_move(sets_after_quiet_move(parent.sets, mover, kind, from, to), opponent_of(mover),
-                              parent.kings[white_at_leaf ? 0 : 1])) {
+    if (!parent.opponent_keeps_move && !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover),
+                                                             parent.kings[white_at_leaf ? 0 : 1])) {
         return std::nullopt;
     }
-    const int side_term = white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
-    if (!crowded(parent.scan)) {
-        // A rook or bishop changes only its own side's lines, and those only
-        // where the short cut does not score the board.
-        if (kind == PAWN || kind == KING) {
-            return evaluate_full_sets(sets_after_quiet_move(parent.sets, mover, kind, from, to), white_at_leaf);
-        }
-        const std::optional<int> parent_static = parent_terms(parent, false);
-        if (!parent_static) return std::nullopt;
-        int terms = *parent_static;
-        if ((kind == ROOK || kind == BISHOP) && !parent.short_cut) {
-            const int leaf_lines = full_line_terms(sets_after_quiet_move(parent.sets, mover, kind, from, to), mover);
-            terms += (mover == WHITE ? 1 : -1) * (leaf_lines - parent.mover_terms);
-        }
-        return static_cast<std::int16_t>(terms + side_term);
-    }
-    const std::optional<int> parent_static = parent_terms(parent, true);
-    if (!parent_static) return std::nullopt;
-    int terms = *parent_static;
-    if (!quiet_move_keeps_side_terms(mover, kind, from, to)) {
-        const int leaf_terms = light_side_terms(sets_after_quiet_move(parent.sets, mover, kind, from, to), mover);
-        terms += (mover == WHITE ? 1 : -1) * (leaf_terms - parent.mover_terms);
-    }
-    // The piece only changes squares: its own side's sum takes the new square's
-    // bonus for the old one's.
-    const int own = white_at_leaf ? 1 : 0;
-    const int moved = PIECE_SQUARE_VALUES[own][kind][to] - PIECE_SQUARE_VALUES[own][kind][from];
-    const int sums = parent.scan.score[0] - parent.scan.score[1] + (own == 0 ? moved : -moved);
-    return static_cast<std::int16_t>(terms + sums + side_term);
+    const std::optional<int> terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet)
+                                                          : quiet_full_terms(parent, quiet);
+    if (!terms) return std::nullopt;
+    return static_cast<std::int16_t>(*terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
 std::optional<std::int16_t> leaf_from_parent(const Position& pos, LeafParent& parent, const Move& move, int ply) {
