@@ -215,6 +215,27 @@ void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
     }
 }
 
+// Deals the ply's list into the deep buckets below Limit and sets their
+// counts; false, part way, at a move whose bucket is not below Limit. So deep
+// in the tree any promotion is searched as early as a queen's: the
+// under-promotions share its bucket.
+// The counts are kept here while the moves are dealt, so that storing a move
+// does not make the compiler reload them.
+template <int Limit>
+bool deal_deep(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    const MoveList& list = g_ply_moves[ply];
+    MoveList* buckets = g_deep_buckets[ply];
+    std::uint16_t counts[Limit] = {};
+    for (int i = 0; i < list.count; ++i) {
+        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
+        if (b >= Limit) return false;
+        buckets[b].entries[counts[b]++] = list.entries[i];
+    }
+    for (int b = 0; b < Limit; ++b) buckets[b].count = counts[b];
+    return true;
+}
+
 void order_full(std::int16_t ply, bool at_root) {
     const Position& pos = g_ply_positions[ply];
     MoveList& list = g_ply_moves[ply];
@@ -245,10 +266,6 @@ void order_moves_quick(std::int16_t ply) {
     write_back(list, g_order_buckets, QUICK_BUCKET_COUNT);
 }
 
-// So deep in the tree any promotion is searched as early as a queen's: the
-// under-promotions share its bucket.
-// The counts are kept here while the moves are dealt, so that storing a move
-// does not make the compiler reload them.
 bool order_split_moves_quick(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     MoveList& list = g_ply_moves[ply];
@@ -263,31 +280,9 @@ bool order_split_moves_quick(std::int16_t ply) {
     return true;
 }
 
-void order_moves_deep(std::int16_t ply) {
-    const Position& pos = g_ply_positions[ply];
-    const MoveList& list = g_ply_moves[ply];
-    MoveList* buckets = g_deep_buckets[ply];
-    std::uint16_t counts[DEEP_BUCKETS] = {};
-    for (int i = 0; i < list.count; ++i) {
-        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
-        buckets[b].entries[counts[b]++] = list.entries[i];
-    }
-    for (int b = 0; b < DEEP_BUCKETS; ++b) buckets[b].count = counts[b];
-}
+void order_moves_deep(std::int16_t ply) { deal_deep<DEEP_BUCKETS>(ply); }
 
-bool order_noisy_moves_deep(std::int16_t ply) {
-    const Position& pos = g_ply_positions[ply];
-    const MoveList& list = g_ply_moves[ply];
-    MoveList* buckets = g_deep_buckets[ply];
-    std::uint16_t counts[DEEP_QUIET_BUCKET] = {};
-    for (int i = 0; i < list.count; ++i) {
-        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
-        if (b == DEEP_QUIET_BUCKET) return false;
-        buckets[b].entries[counts[b]++] = list.entries[i];
-    }
-    for (int b = 0; b < DEEP_QUIET_BUCKET; ++b) buckets[b].count = counts[b];
-    return true;
-}
+bool order_noisy_moves_deep(std::int16_t ply) { return deal_deep<DEEP_QUIET_BUCKET>(ply); }
 
 int compare_score_desc(const void* a, const void* b) {
     return static_cast<const Move*>(b)->score - static_cast<const Move*>(a)->score;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "board/attacks.h"
@@ -460,6 +461,12 @@ TEST(GenerateLegalMoves, MatchesTheStepsWrittenOut) {
     }
 }
 
+// The root and every position of the tree of the given depth below it.
+void for_tree_positions(const Position& root, int depth, const std::function<void(const Position&)>& check) {
+    check(root);
+    walk_move_tree(root, depth, [&](const Position&, const Move&, const Position& after) { check(after); });
+}
+
 // The generation from square sets against the walk over the move tables: the
 // whole 804 bytes of the list, starting from different garbage so that the
 // zeroed tail is compared too.
@@ -479,12 +486,8 @@ TEST(GenerateLegalMoves, SameListsAsThePlainWalkOverTheMoveTrees) {
         SCOPED_TRACE(c.name);
         long differences = 0;
         std::string first;
-        const Position root = position_from(c.fen);
-        expect_same_as_plain(root, differences, first);
-        walk_move_tree(root, kSanitized ? c.depth - 1 : c.depth,
-                       [&](const Position&, const Move&, const Position& after) {
-                           expect_same_as_plain(after, differences, first);
-                       });
+        for_tree_positions(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth,
+                           [&](const Position& pos) { expect_same_as_plain(pos, differences, first); });
         EXPECT_EQ(differences, 0) << first;
     }
 }
@@ -521,11 +524,8 @@ TEST(GenerateLegalMoves, SameListsAsThePlainWalkInOddPositions) {
         SCOPED_TRACE(c.name);
         long differences = 0;
         std::string first;
-        const Position root = position_from(c.fen);
-        expect_same_as_plain(root, differences, first);
-        walk_move_tree(root, 2, [&](const Position&, const Move&, const Position& after) {
-            expect_same_as_plain(after, differences, first);
-        });
+        for_tree_positions(position_from(c.fen), 2,
+                           [&](const Position& pos) { expect_same_as_plain(pos, differences, first); });
         EXPECT_EQ(differences, 0) << first;
     }
 }
@@ -559,21 +559,11 @@ void expect_same_split(const Position& pos, long& differences, std::string& firs
 TEST(GenerateSplitMoves, SameMovesAsTheWholeList) {
     long differences = 0;
     std::string first;
+    const auto check = [&](const Position& pos) { expect_same_split(pos, differences, first); };
     for (const MoveTreeCase& c : kMoveTreeCases) {
-        const Position root = position_from(c.fen);
-        expect_same_split(root, differences, first);
-        walk_move_tree(root, kSanitized ? c.depth - 1 : c.depth,
-                       [&](const Position&, const Move&, const Position& after) {
-                           expect_same_split(after, differences, first);
-                       });
+        for_tree_positions(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth, check);
     }
-    for (const OddCase& c : kOddCases) {
-        const Position root = position_from(c.fen);
-        expect_same_split(root, differences, first);
-        walk_move_tree(root, 1, [&](const Position&, const Move&, const Position& after) {
-            expect_same_split(after, differences, first);
-        });
-    }
+    for (const OddCase& c : kOddCases) for_tree_positions(position_from(c.fen), 1, check);
     EXPECT_EQ(differences, 0) << first;
 }
 
