@@ -150,7 +150,6 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
     return false;
 }
 
-
 bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king) {
     const bool white = colour == WHITE;
     const std::uint8_t attacker = white ? BLACK : WHITE;
