@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "board/attack_sets.h"
 #include "board/attacks.h"
@@ -28,6 +29,12 @@ constexpr Square square_at(int index) { return make_square(index >> 3, index & 7
 // promotion, then the zero reserved byte and score, lowest byte first.
 static_assert(std::endian::native == std::endian::little, "moves are written as little-endian words");
 using MoveWord = std::uint64_t;
+
+// What a walk over the pieces lists: every move in one list; the quiet moves
+// (those that neither capture nor promote) apart from the others; or, for a
+// node that searches its captures and promotions before its quiet moves, only
+// the ones or only the others.
+enum class Walk { Whole, Split, Noisy, Quiet };
 
 // By board index: the Square, and the bytes of a move to it that takes nothing.
 struct SquareTable {
@@ -94,6 +101,11 @@ struct Generator {
     // Where a split walk lists the quiet moves; entries then takes the others.
     Move* quiet_entries = nullptr;
     int quiet_count = 0;
+    // For a walk in stages: at most how many quiet moves the walk of the
+    // captures and promotions passed over, and the list slots, bit i for slot
+    // i, that the walk of the quiet moves has still to go through.
+    int quiet_bound = 0;
+    unsigned quiet_slots = 0;
     std::uint8_t mover;
     const Square* opponent_list;
     SquareSet own;
@@ -186,12 +198,24 @@ constexpr MoveWord target_word(int to, std::uint8_t captured) {
 constexpr bool is_noisy(MoveWord word) { return (word >> 24 & 0xFF) != NO_CAPTURE || (word >> 32 & 0xFF) != 0; }
 
 // Beyond MAX_MOVES the move is dropped. A split walk lists the quiet moves
-// apart from the others.
-template <bool Split>
+// apart from the others; a walk of one stage drops the moves of the other.
+template <Walk W>
 [[gnu::always_inline]] inline void add(Generator& g, MoveWord word) {
-    if constexpr (Split) {
+    if constexpr (W == Walk::Split) {
         if (g.count + g.quiet_count >= MAX_MOVES) return;
         std::memcpy(is_noisy(word) ? &g.entries[g.count++] : &g.quiet_entries[g.quiet_count++], &word, sizeof word);
+    } else if constexpr (W == Walk::Quiet) {
+        if (is_noisy(word) || g.quiet_count >= MAX_MOVES) return;
+        std::memcpy(&g.quiet_entries[g.quiet_count++], &word, sizeof word);
+    } else if constexpr (W == Walk::Noisy) {
+        // A capture whose victim the opponent's list does not hold takes
+        // nothing: it is one more quiet move.
+        if (!is_noisy(word)) {
+            ++g.quiet_bound;
+            return;
+        }
+        if (g.count >= MAX_MOVES) return;
+        std::memcpy(&g.entries[g.count++], &word, sizeof word);
     } else {
         if (g.count >= MAX_MOVES) return;
         std::memcpy(&g.entries[g.count++], &word, sizeof word);
@@ -199,145 +223,151 @@ template <bool Split>
 }
 
 // A move onto a square free of the mover's pieces, taking what stands there.
-template <bool Split>
+template <Walk W>
 [[gnu::always_inline]] inline void add_target(Generator& g, MoveWord piece, int to) {
     const std::uint8_t captured =
         (g.theirs & bit_at(to)) != 0 ? slot_holding(g.opponent_list, square_at(to)) : NO_CAPTURE;
-    add<Split>(g, piece | target_word(to, captured));
+    add<W>(g, piece | target_word(to, captured));
 }
 
 // Near the end of the list only the queen promotion still fits.
-template <bool Split>
+template <Walk W>
 void add_promotions(Generator& g, MoveWord move) {
     if (g.count + g.quiet_count >= MAX_MOVES - PROMOTION_PIECES + 1) {
-        add<Split>(g, move | MoveWord{QUEEN} << 32);
+        add<W>(g, move | MoveWord{QUEEN} << 32);
         return;
     }
-    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add<Split>(g, move | kind << 32);
+    for (MoveWord kind = QUEEN; kind <= KNIGHT; ++kind) add<W>(g, move | kind << 32);
 }
 
-template <bool Split>
+template <Walk W>
 void add_pawn_move(Generator& g, MoveWord move, bool promotes) {
     if (promotes) {
-        add_promotions<Split>(g, move);
+        add_promotions<W>(g, move);
     } else {
-        add<Split>(g, move);
+        add<W>(g, move);
     }
 }
 
 // Lists the empty squares of the set, nearest first: that is ascending index on a
 // climbing ray. Beyond MAX_MOVES the rest is dropped; the count is kept in a
 // local, since a write through the list could otherwise be taken to change it.
-template <bool Split, int Slot>
+template <Walk W, int Slot>
 [[gnu::always_inline]] inline void add_quiet_targets(Generator& g, MoveWord piece, SquareSet targets) {
-    Move* const entries = Split ? g.quiet_entries : g.entries;
-    int count = Split ? g.quiet_count : g.count;
-    const int room = Split ? MAX_MOVES - g.count : MAX_MOVES;
+    if constexpr (W == Walk::Noisy) return;
+    constexpr bool whole = W == Walk::Whole;
+    Move* const entries = whole ? g.entries : g.quiet_entries;
+    int count = whole ? g.count : g.quiet_count;
+    const int room = W == Walk::Split ? MAX_MOVES - g.count : MAX_MOVES;
     for (; targets != 0 && count < room; ++count) {
         const int to = ascends(Slot) ? std::countr_zero(targets) : 63 - std::countl_zero(targets);
         targets ^= bit_at(to);
         const MoveWord word = piece | SQUARES.quiet_move_to[to];
         std::memcpy(&entries[count], &word, sizeof word);
     }
-    (Split ? g.quiet_count : g.count) = count;
+    (whole ? g.count : g.quiet_count) = count;
 }
 
 // One direction of a queen, rook or bishop, of the allowed squares: the empty
 // squares up to the first piece met, then that piece when it is the opponent's.
-template <bool Split, int Slot>
+template <Walk W, int Slot>
 [[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
     const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
     const SquareSet blockers = ray & g.occupied;
     if (blockers == 0) {
-        add_quiet_targets<Split, Slot>(g, piece, ray & allowed);
+        add_quiet_targets<W, Slot>(g, piece, ray & allowed);
         return;
     }
     const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    add_quiet_targets<Split, Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
+    add_quiet_targets<W, Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
     if ((bit_at(first) & g.theirs & allowed) != 0) {
-        add<Split>(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
+        add<W>(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
     }
 }
 
 // The slots of each slider in ascending order; the queen walks all eight.
-template <bool Split, int Kind>
+template <Walk W, int Kind>
 void slider_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
     if (allowed == 0) return;
     const MoveWord piece = piece_word(from, piece_slot);
-    if constexpr (Kind != ROOK) slide<Split, 1>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<Split, 2>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<Split, 3>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<Split, 4>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<Split, 5>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<Split, 6>(g, piece, from, allowed);
-    if constexpr (Kind != ROOK) slide<Split, 7>(g, piece, from, allowed);
-    if constexpr (Kind != BISHOP) slide<Split, 8>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<W, 1>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<W, 2>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<W, 3>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<W, 4>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<W, 5>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<W, 6>(g, piece, from, allowed);
+    if constexpr (Kind != ROOK) slide<W, 7>(g, piece, from, allowed);
+    if constexpr (Kind != BISHOP) slide<W, 8>(g, piece, from, allowed);
 }
 
 // The jump order is (-1,-2), (-1,+2), (+1,-2), (+1,+2), then (-2,-1), (-2,+1),
 // (+2,-1), (+2,+1): index steps -10, -6, +6, +10 to the neighbouring files, then
 // -17, -15, +15, +17 two files away, each group in ascending index. A pinned
 // knight never reaches its pin line, so allowed leaves it nothing.
-template <bool Split>
+template <Walk W>
 void knight_moves(Generator& g, int from, int piece_slot, SquareSet allowed) {
-    const SquareSet targets = ATTACK_SETS.knight[from] & allowed;
+    SquareSet targets = ATTACK_SETS.knight[from] & allowed;
+    // A jump to an empty square takes nothing.
+    if constexpr (W == Walk::Noisy) targets &= g.theirs;
     const SquareSet file = SquareSet{0xFF} << (from & ~7);
     const SquareSet next_files = file << 8 | file >> 8;
     for (SquareSet near = targets & next_files; near != 0; near &= near - 1) {
-        add_target<Split>(g, piece_word(from, piece_slot), std::countr_zero(near));
+        add_target<W>(g, piece_word(from, piece_slot), std::countr_zero(near));
     }
     for (SquareSet far = targets & ~next_files; far != 0; far &= far - 1) {
-        add_target<Split>(g, piece_word(from, piece_slot), std::countr_zero(far));
+        add_target<W>(g, piece_word(from, piece_slot), std::countr_zero(far));
     }
 }
 
 // Taking en passant: allowed when it lands on an answer to the check, or takes
 // the pawn that gives it, and does not open the rank of both pawns to the king.
 // The pawn taken stands beside the capturer, one rank behind the square passed over.
-template <bool Split>
+template <Walk W>
 void en_passant(Generator& g, int from, int to, int piece_slot) {
     if ((g.evasions & bit_at(to)) == 0 && !g.pawn_gives_check) return;
     if (ep_exposes_king(g.pos, square_at(from))) return;
     const std::uint8_t captured = slot_holding(g.opponent_list, square_at((to & ~7) | (from & 7)));
     if (captured == NO_CAPTURE) return;
-    add<Split>(g, piece_word(from, piece_slot) | target_word(to, captured));
+    add<W>(g, piece_word(from, piece_slot) | target_word(to, captured));
 }
 
 // One square forward, then from the starting rank a second one.
-template <bool Split, bool White>
+template <Walk W, bool White>
 void pawn_pushes(Generator& g, int from, int piece_slot, SquareSet pin, bool promotes) {
     const int rank = from & 7;
     if (rank == (White ? 7 : 0)) return;
+    // Only a push onto the last rank promotes.
+    if (W == Walk::Noisy && !promotes) return;
     const int forward = White ? 1 : -1;
     const SquareSet allowed = pin & g.evasions;
     if ((g.occupied & bit_at(from + forward)) != 0) return;
     const MoveWord piece = piece_word(from, piece_slot);
     if ((allowed & bit_at(from + forward)) != 0) {
-        add_pawn_move<Split>(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
+        add_pawn_move<W>(g, piece | target_word(from + forward, NO_CAPTURE), promotes);
     }
     if (rank != (White ? 1 : 6) || (g.occupied & bit_at(from + 2 * forward)) != 0) return;
-    if ((allowed & bit_at(from + 2 * forward)) != 0) add<Split>(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
+    if ((allowed & bit_at(from + 2 * forward)) != 0) add<W>(g, piece | target_word(from + 2 * forward, NO_CAPTURE));
 }
 
 // A capture of the pawn on one of the squares it may take on (an opponent's piece
 // or the en-passant square, on its pin line): the answer to a check is asked after
 // the en-passant square, since taking the checking pawn that way answers it too.
-template <bool Split>
+template <Walk W>
 void pawn_capture(Generator& g, int from, int to, int piece_slot, bool promotes) {
     if (square_at(to) == g.pos.ep_square) {
-        en_passant<Split>(g, from, to, piece_slot);
+        en_passant<W>(g, from, to, piece_slot);
         return;
     }
     if ((g.evasions & bit_at(to)) == 0) return;
     const std::uint8_t captured = slot_holding(g.opponent_list, square_at(to));
-    add_pawn_move<Split>(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
+    add_pawn_move<W>(g, piece_word(from, piece_slot) | target_word(to, captured), promotes);
 }
 
 // White: capture toward the a-file, push, capture toward the h-file. Black: both
 // captures, then the push. Captures are made from the second to the seventh rank
 // only, whichever the colour; a pawn pushes from every rank but its last, two
 // squares from its starting rank, each push onto an empty square.
-template <bool Split, bool White>
+template <Walk W, bool White>
 void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
     const int rank = from & 7;
     const bool promotes = rank == (White ? 6 : 1);
@@ -347,13 +377,13 @@ void pawn_moves(Generator& g, int from, int piece_slot, SquareSet pin) {
     const SquareSet takes = rank >= 1 && rank <= 6 ? ATTACK_SETS.pawn_attackers[White ? 1 : 0][from] : 0;
     const SquareSet captures = takes & pin & ~g.own & (g.theirs | g.ep_set);
     if (captures != 0 && (from >> 3) > 0 && (captures & bit_at(toward_a)) != 0) {
-        pawn_capture<Split>(g, from, toward_a, piece_slot, promotes);
+        pawn_capture<W>(g, from, toward_a, piece_slot, promotes);
     }
-    if (White) pawn_pushes<Split, White>(g, from, piece_slot, pin, promotes);
+    if (White) pawn_pushes<W, White>(g, from, piece_slot, pin, promotes);
     if (captures != 0 && (from >> 3) < 7 && (captures & bit_at(toward_h)) != 0) {
-        pawn_capture<Split>(g, from, toward_h, piece_slot, promotes);
+        pawn_capture<W>(g, from, toward_h, piece_slot, promotes);
     }
-    if (!White) pawn_pushes<Split, White>(g, from, piece_slot, pin, promotes);
+    if (!White) pawn_pushes<W, White>(g, from, piece_slot, pin, promotes);
 }
 
 // Castling, once the king's step to the d- or f-file is known to be safe: the king on
@@ -383,8 +413,10 @@ unsigned retreat_slots(CheckInfo checks) {
 // A step of the king in slots 1..8, each refused onto its own piece or an attacked
 // square; from e1 or e8 the steps to the d- and f-files go on to castling, listed
 // right after them.
-template <bool Split>
+template <Walk W>
 void king_moves(Generator& g, int from, int piece_slot) {
+    // Its steps onto empty squares and its castlings are quiet.
+    constexpr bool noisy = W == Walk::Noisy;
     const unsigned refused = retreat_slots(g.checks);
     const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
     const SquareSet refused_squares = g.own | attacked_by_steppers(g);
@@ -392,15 +424,16 @@ void king_moves(Generator& g, int from, int piece_slot) {
         if (SLOT_RAYS.by_slot[from][slot] == 0 || (refused >> slot & 1) != 0) continue;
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
+        if (noisy && (g.theirs & bit_at(to)) == 0) continue;
         if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
-        add_target<Split>(g, piece_word(from, piece_slot), to);
-        if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
+        add_target<W>(g, piece_word(from, piece_slot), to);
+        if (noisy || !castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
         if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
             attacked_by_slider(g, castle_to)) {
             continue;
         }
-        add_target<Split>(g, piece_word(from, piece_slot), castle_to);
+        add_target<W>(g, piece_word(from, piece_slot), castle_to);
     }
 }
 
@@ -420,9 +453,8 @@ void find_pins(Generator& g) {
     }
 }
 
-void set_up(Generator& g) {
+void set_up(Generator& g, const PieceSets& sets) {
     const bool white = g.mover == WHITE;
-    const PieceSets sets = read_piece_sets(g.pos);
     const std::uint8_t opponent = opponent_of(g.mover);
     g.own = white ? sets.white : sets.black;
     g.theirs = white ? sets.black : sets.white;
@@ -450,8 +482,55 @@ void set_up(Generator& g) {
     find_pins(g);
 }
 
-// False at a corrupt list slot: a square off the board, or one that holds no piece.
-template <bool Split>
+// The moves of the piece of the given kind on board index from, in list slot
+// slot; free_targets are the squares it may reach if it is not pinned.
+template <Walk W>
+[[gnu::always_inline]] inline void piece_moves(Generator& g, int from, int kind, int slot, SquareSet free_targets) {
+    SquareSet pin = EVERY_SQUARE;
+    SquareSet allowed = free_targets;
+    if ((g.pinned & bit_at(from)) != 0) {
+        pin = g.pin_line[from];
+        allowed &= pin;
+    }
+    switch (kind) {
+        case KING: king_moves<W>(g, from, slot); break;
+        case QUEEN: slider_moves<W, QUEEN>(g, from, slot, allowed); break;
+        case ROOK: slider_moves<W, ROOK>(g, from, slot, allowed); break;
+        case BISHOP: slider_moves<W, BISHOP>(g, from, slot, allowed); break;
+        case KNIGHT: knight_moves<W>(g, from, slot, allowed); break;
+        default:
+            if (g.mover == WHITE) {
+                pawn_moves<W, true>(g, from, slot, pin);
+            } else {
+                pawn_moves<W, false>(g, from, slot, pin);
+            }
+    }
+}
+
+// The squares a piece of each kind on a board index reaches on an empty
+// board: it moves nowhere else, and its captures land on an opponent's piece
+// among them. Pawns are left out: they move by colour.
+struct PieceReach {
+    SquareSet by_kind[PAWN][64];
+};
+
+constexpr PieceReach build_piece_reach() {
+    PieceReach reach = {};
+    for (int from = 0; from < 64; ++from) {
+        reach.by_kind[KING][from] = ATTACK_SETS.king[from];
+        reach.by_kind[QUEEN][from] = ATTACK_SETS.straight_lines[from] | ATTACK_SETS.diagonal_lines[from];
+        reach.by_kind[ROOK][from] = ATTACK_SETS.straight_lines[from];
+        reach.by_kind[BISHOP][from] = ATTACK_SETS.diagonal_lines[from];
+        reach.by_kind[KNIGHT][from] = ATTACK_SETS.knight[from];
+    }
+    return reach;
+}
+
+inline constexpr PieceReach PIECE_REACH = build_piece_reach();
+
+// The mover's pieces in list order. False at a corrupt list slot: a square
+// off the board, or one that holds no piece.
+template <Walk W>
 bool walk_pieces(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const bool double_check = checker_count(g.checks) > 1;
@@ -464,35 +543,109 @@ bool walk_pieces(Generator& g) {
         const int kind = kind_of(g.pos.board[from]);
         if (kind == NO_KIND || kind > PAWN) return false;
         if (double_check && kind != KING) continue;
-        SquareSet pin = EVERY_SQUARE;
-        SquareSet allowed = free_targets;
-        if ((g.pinned & bit_at(from)) != 0) {
-            pin = g.pin_line[from];
-            allowed &= pin;
-        }
-        switch (kind) {
-            case KING: king_moves<Split>(g, from, i); break;
-            case QUEEN: slider_moves<Split, QUEEN>(g, from, i, allowed); break;
-            case ROOK: slider_moves<Split, ROOK>(g, from, i, allowed); break;
-            case BISHOP: slider_moves<Split, BISHOP>(g, from, i, allowed); break;
-            case KNIGHT: knight_moves<Split>(g, from, i, allowed); break;
-            default:
-                if (g.mover == WHITE) {
-                    pawn_moves<Split, true>(g, from, i, pin);
-                } else {
-                    pawn_moves<Split, false>(g, from, i, pin);
-                }
-        }
+        piece_moves<W>(g, from, kind, i, free_targets);
     }
     return true;
 }
+
+// Bit i set for each slot i of the list that holds a square, and for each
+// that holds one off the board.
+struct ListSlots {
+    unsigned filled;
+    unsigned off_board;
+};
+
+ListSlots list_slots(const Square* list) {
+#if defined(__SSE2__)
+    // Sixteen slots, sixteen bytes: one comparison for the empty ones, and a
+    // square off the board has its top bit set.
+    const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+    const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, _mm_set1_epi8(NO_SQUARE))));
+    return {~empty & 0xFFFF, static_cast<unsigned>(_mm_movemask_epi8(squares))};
+#else
+    ListSlots slots = {0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (list[i] != NO_SQUARE) slots.filled |= 1u << i;
+        if (file_of(list[i]) > 7) slots.off_board |= 1u << i;
+    }
+    return slots;
+#endif
+}
+
+// The walk of the captures and promotions, which counts at most how many
+// quiet moves the pieces have: a king or a piece steps onto empty squares it
+// reaches, two of them for a pawn's push, two more for the king's castling.
+// A piece that reaches no opponent's piece, and a pawn that takes nothing and
+// does not promote, has only quiet moves and is passed over. In double check
+// only the king moves.
+bool walk_noisy_moves(Generator& g) {
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    const ListSlots slots = list_slots(own_list);
+    if ((slots.filled & slots.off_board) != 0) return false;
+    const Piece* board = g.pos.board;
+    const bool double_check = checker_count(g.checks) > 1;
+    const SquareSet free_targets = ~g.own & g.evasions;
+    const SquareSet theirs = g.theirs;
+    const SquareSet empty = ~g.occupied;
+    const SquareSet prey = theirs | g.ep_set;
+    const SquareSet* pawn_takes = ATTACK_SETS.pawn_attackers[g.mover == WHITE ? 1 : 0];
+    const int last_march_rank = g.mover == WHITE ? 6 : 1;
+    int bound = 0;
+    for (unsigned left = slots.filled; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        const int from = board_index(own_list[i]);
+        const int kind = kind_of(board[from]);
+        if (kind == NO_KIND || kind > PAWN) return false;
+        if (double_check && kind != KING) continue;
+        bool may_be_noisy;
+        if (kind == PAWN) {
+            bound += 2;
+            may_be_noisy = (pawn_takes[from] & prey) != 0 || (from & 7) == last_march_rank;
+        } else {
+            const SquareSet reach = PIECE_REACH.by_kind[kind][from];
+            bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
+            may_be_noisy = (reach & theirs) != 0;
+        }
+        if (may_be_noisy) piece_moves<Walk::Noisy>(g, from, kind, i, free_targets);
+    }
+    g.quiet_bound += bound;
+    g.quiet_slots = slots.filled;
+    return true;
+}
+
+// The walk of the quiet moves goes on from the next slot, over squares the
+// walk of the captures found sound, and stops after the first piece that
+// lists one.
+void walk_quiet_moves(Generator& g) {
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    const bool double_check = checker_count(g.checks) > 1;
+    const SquareSet free_targets = ~g.own & g.evasions;
+    const int listed = g.quiet_count;
+    while (g.quiet_slots != 0) {
+        const int i = std::countr_zero(g.quiet_slots);
+        g.quiet_slots &= g.quiet_slots - 1;
+        const int from = board_index(own_list[i]);
+        const int kind = kind_of(g.pos.board[from]);
+        if (double_check && kind != KING) continue;
+        piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
+        if (g.quiet_count > listed) return;
+    }
+}
+
+// The walk a node in stages goes on with: the search takes one node's
+// stages at a time, so one walk is enough.
+std::optional<Generator> g_staged_walk;
+
+// The stages against the split walk, in a build that checks itself.
+MoveList g_checked_noisy;
+MoveList g_checked_quiet;
 
 }  // namespace
 
 void generate_legal_moves(const Position& pos, MoveList& list) {
     Generator g(pos, list);
-    set_up(g);
-    const bool finished = walk_pieces<false>(g);
+    set_up(g, read_piece_sets(pos));
+    const bool finished = walk_pieces<Walk::Whole>(g);
     list.count = static_cast<std::uint16_t>(g.count);
     // A walk stopped at a corrupt slot reports neither check nor mate.
     list.in_check = finished && g.checks != 0;
@@ -509,10 +662,47 @@ void generate_legal_moves(const Position& pos, MoveList& list) {
 void generate_split_moves(const Position& pos, MoveList& noisy, MoveList& quiet) {
     Generator g(pos, noisy);
     g.quiet_entries = quiet.entries;
-    set_up(g);
-    const bool finished = walk_pieces<true>(g);
+    set_up(g, read_piece_sets(pos));
+    const bool finished = walk_pieces<Walk::Split>(g);
     noisy.count = static_cast<std::uint16_t>(g.count);
     quiet.count = static_cast<std::uint16_t>(g.quiet_count);
     noisy.in_check = finished && g.checks != 0;
     noisy.mated = finished && g.checks != 0 && g.count + g.quiet_count == 0;
+}
+
+bool generate_noisy_moves(const Position& pos, const PieceSets& sets, MoveList& noisy) {
+    Generator& g = g_staged_walk.emplace(pos, noisy);
+    set_up(g, sets);
+    const bool finished = walk_noisy_moves(g);
+    noisy.count = static_cast<std::uint16_t>(g.count);
+    noisy.in_check = finished && g.checks != 0;
+    noisy.mated = 0;
+    const bool staged = finished && g.count + g.quiet_bound <= MAX_MOVES;
+    if constexpr (SELF_CHECK) {
+        if (staged) {
+            generate_split_moves(pos, g_checked_noisy, g_checked_quiet);
+            self_check(g_checked_noisy.count == noisy.count && g_checked_noisy.in_check == noisy.in_check &&
+                           std::memcmp(g_checked_noisy.entries, noisy.entries, sizeof(Move) * noisy.count) == 0 &&
+                           g_checked_quiet.count <= g.quiet_bound,
+                       "the captures and promotions walked alone differ from the split walk's");
+        }
+    }
+    return staged;
+}
+
+bool generate_next_quiet_moves(MoveList& quiet) {
+    Generator& g = *g_staged_walk;
+    const int listed = quiet.count;
+    g.quiet_entries = quiet.entries;
+    g.quiet_count = listed;
+    walk_quiet_moves(g);
+    quiet.count = static_cast<std::uint16_t>(g.quiet_count);
+    if constexpr (SELF_CHECK) {
+        const bool over = g.quiet_slots == 0;
+        self_check(std::memcmp(g_checked_quiet.entries + listed, quiet.entries + listed,
+                               sizeof(Move) * (quiet.count - listed)) == 0 &&
+                       (over ? quiet.count == g_checked_quiet.count : quiet.count <= g_checked_quiet.count),
+                   "the quiet moves walked in stages differ from the split walk's");
+    }
+    return quiet.count > listed;
 }

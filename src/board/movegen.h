@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/piece_sets.h"
 #include "board/position.h"
 
 constexpr int MAX_MOVES = 100;
@@ -51,3 +52,21 @@ void has_legal_move(const Position& pos);
 
 // The same for a caller that already knows whether the mover is in check.
 void has_legal_move(const Position& pos, bool in_check);
+
+// Generation in two stages, for a node that searches its captures and
+// promotions before its quiet moves, and its quiet moves in the order they
+// are generated: the quiet moves need not be listed until the others have
+// failed to cut the node off, nor all at once.
+//
+// Lists the captures and promotions into noisy, as generate_split_moves
+// would, with in_check set and mated left 0, and readies the walk of the
+// quiet moves. sets are the position's planes, read_piece_sets(pos). False where the stages cannot stand in for the split walk: at
+// a corrupt list, or where the moves might be more than MAX_MOVES, whose cut
+// falls in the order of the whole list.
+bool generate_noisy_moves(const Position& pos, const PieceSets& sets, MoveList& noisy);
+
+// After generate_noisy_moves returned true for the position, which must stay
+// in place: appends to quiet the quiet moves of the next pieces that have
+// any, in the split walk's order, and tells whether it appended any. False
+// once every piece is walked.
+bool generate_next_quiet_moves(MoveList& quiet);

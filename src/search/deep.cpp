@@ -1,5 +1,6 @@
 #include "search/deep.h"
 
+#include <bit>
 #include <cstring>
 
 #include "board/attack_sets.h"
@@ -326,21 +327,83 @@ std::int16_t score_leaf(const Position& pos, LeafParent& parent, const Move& mov
     return *quick;
 }
 
-// The node's moves bucket by bucket, each bucket in order, with the two index
-// globals telling the ply below which move led to it; score_move gives the
-// score of a move searched inside the window (alpha, beta) the node has reached.
+// A bucket that is filled before it is searched.
+bool no_more_moves(MoveList&) { return false; }
+
+// The moves of bucket b in order, with the two index globals telling the ply
+// below which move led to it; score_move gives the score of a move searched
+// inside the window (alpha, beta) the node has reached, and more_moves, asked
+// once the bucket's moves are searched, appends any it has left. True when a
+// move cuts the node off.
+template <typename ScoreMove, typename MoreMoves>
+bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move,
+                     MoreMoves more_moves) {
+    MoveList& bucket = g_deep_buckets[ply][b];
+    g_deep_bucket_index[ply] = b;
+    for (int m = 0; m < bucket.count || more_moves(bucket); ++m) {
+        g_deep_move_index[ply] = m;
+        const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
+        bucket.entries[m].score = s;
+        if (score_cuts_off(white, s, alpha, beta)) return true;
+    }
+    return false;
+}
+
+// The buckets below the quiet one that hold a move, from the lowest.
+template <typename ScoreMove>
+bool noisy_buckets_cut_off(int ply, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move) {
+    constexpr std::uint32_t NOISY_BUCKETS = (1u << DEEP_QUIET_BUCKET) - 1;
+    for (std::uint32_t filled = g_deep_filled[ply] & NOISY_BUCKETS; filled != 0; filled &= filled - 1) {
+        if (bucket_cuts_off(ply, std::countr_zero(filled), white, alpha, beta, score_move, no_more_moves)) return true;
+    }
+    return false;
+}
+
+// The node's moves bucket by bucket.
 template <typename ScoreMove>
 std::int16_t search_buckets(int ply, bool white, std::int16_t alpha, std::int16_t beta, ScoreMove score_move) {
-    for (int b = 0; b < DEEP_BUCKETS; ++b) {
-        MoveList& bucket = g_deep_buckets[ply][b];
-        if (bucket.count == 0) continue;
-        g_deep_bucket_index[ply] = b;
-        for (int m = 0; m < bucket.count; ++m) {
-            g_deep_move_index[ply] = m;
-            const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
-            bucket.entries[m].score = s;
-            if (score_cuts_off(white, s, alpha, beta)) return node_cutoff_score(white, alpha, beta);
-        }
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, score_move) ||
+        bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta, score_move, no_more_moves)) {
+        return node_cutoff_score(white, alpha, beta);
+    }
+    return node_final_score(white, alpha, beta);
+}
+
+// A node whose children are leaves, each scored from this node's planes
+// where that can be done, without being made.
+std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    LeafParent parent = leaf_parent(*pos);
+    Position& work = g_ply_positions[ply];
+    return search_buckets(ply, white_to_move(*pos), alpha, beta, [&](const Move& move, std::int16_t, std::int16_t) {
+        ++g_search_nodes;
+        return score_leaf(*pos, parent, move, work, ply + 1);
+    });
+}
+
+// The same node in stages: its captures and promotions are dealt and searched
+// first, and its quiet moves, which come last in the order the generator
+// gives them, are walked piece by piece only while none has cut the node off.
+// Most leaf parents are cut off before their last piece is walked. Empty where
+// the stages cannot stand in for the whole list; nothing is searched then.
+std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
+                                                      std::int16_t beta) {
+    MoveList& noisy = g_ply_moves[ply];
+    MoveList& quiet = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
+    LeafParent parent = leaf_parent(*pos);
+    if (!generate_noisy_moves(*pos, parent.sets, noisy)) return std::nullopt;
+    const bool white = white_to_move(*pos);
+    quiet.count = 0;
+    if (noisy.count == 0 && !generate_next_quiet_moves(quiet)) return no_move_score(noisy.in_check != 0, white, ply);
+    g_ply_positions[ply] = *pos;
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
+    Position& work = g_ply_positions[ply];
+    const auto score_move = [&](const Move& move, std::int16_t, std::int16_t) {
+        ++g_search_nodes;
+        return score_leaf(*pos, parent, move, work, ply + 1);
+    };
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, score_move) ||
+        bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta, score_move, generate_next_quiet_moves)) {
+        return node_cutoff_score(white, alpha, beta);
     }
     return node_final_score(white, alpha, beta);
 }
@@ -381,18 +444,14 @@ void count_pieces(const Position& pos) {
 // globals tell the leaf below which move led to it.
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
+    const bool children_are_leaves = ply + 1 >= g_search_depth;
+    if (children_are_leaves) {
+        if (const std::optional<std::int16_t> s = search_staged_leaf_parent(pos, ply, alpha, beta)) return *s;
+    }
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
+    if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
-    if (ply + 1 >= g_search_depth) {
-        // The children are leaves: each is scored from this node's planes
-        // where that can be done, without being made.
-        LeafParent parent = leaf_parent(*pos);
-        return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t) {
-            ++g_search_nodes;
-            return score_leaf(*pos, parent, move, work, ply + 1);
-        });
-    }
     return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t low, std::int16_t high) {
         make_move(move, work);
         ++g_search_nodes;

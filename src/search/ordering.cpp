@@ -9,6 +9,7 @@
 #include "search/node.h"
 
 Position g_order_position;
+std::uint32_t g_deep_filled[MAX_PLY] = {};
 
 namespace {
 
@@ -227,12 +228,15 @@ bool deal_deep(std::int16_t ply) {
     const MoveList& list = g_ply_moves[ply];
     MoveList* buckets = g_deep_buckets[ply];
     std::uint16_t counts[Limit] = {};
+    std::uint32_t filled = 0;
     for (int i = 0; i < list.count; ++i) {
         const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
         if (b >= Limit) return false;
         buckets[b].entries[counts[b]++] = list.entries[i];
+        filled |= 1u << b;
     }
     for (int b = 0; b < Limit; ++b) buckets[b].count = counts[b];
+    g_deep_filled[ply] = filled;
     return true;
 }
 

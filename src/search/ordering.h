@@ -7,6 +7,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "search/node.h"
 
 constexpr int ORDER_BUCKETS = 26;  // buckets 0..24 are used; one spare
 constexpr int DEEP_BUCKETS = 19;   // buckets 0..18 of the quick and deep orderings
@@ -17,7 +18,10 @@ using DeepBucketSet = MoveList[DEEP_BUCKETS];
 
 extern MoveList* g_order_buckets;       // ORDER_BUCKETS buckets, scratch for one call
 extern DeepBucketSet* g_deep_buckets;   // MAX_PLY sets, set p belonging to ply p
-extern Position g_order_position;       // scratch copy on which the root ordering makes a quiet move to score it
+extern Position g_order_position;
+// By ply: bit b set when the deep dealing put a move into bucket b, so that
+// the search can pass over the empty buckets without reading them.
+extern std::uint32_t g_deep_filled[MAX_PLY];       // scratch copy on which the root ordering makes a quiet move to score it
 
 // Each takes the ply; the caller has copied the node's Position into
 // g_ply_positions[ply] and generated its moves into g_ply_moves[ply].

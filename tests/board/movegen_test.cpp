@@ -567,6 +567,70 @@ TEST(GenerateSplitMoves, SameMovesAsTheWholeList) {
     EXPECT_EQ(differences, 0) << first;
 }
 
+// The stages give the split lists: the captures and promotions at once, then
+// the quiet moves a piece at a time, each call adding some until the last.
+// Where the moves could pass MAX_MOVES the stages are refused, and then
+// nothing is compared.
+void expect_same_stages(const Position& pos, long& staged, long& differences, std::string& first) {
+    MoveList noisy, quiet;
+    generate_split_moves(pos, noisy, quiet);
+    MoveList staged_noisy, staged_quiet;
+    if (!generate_noisy_moves(pos, read_piece_sets(pos), staged_noisy)) return;
+    ++staged;
+    staged_quiet.count = 0;
+    int calls = 0;
+    bool each_call_added = true;
+    for (int before = 0; generate_next_quiet_moves(staged_quiet); before = staged_quiet.count) {
+        each_call_added = each_call_added && staged_quiet.count > before;
+        ++calls;
+    }
+    const auto names = [](const MoveList& list) {
+        std::string text;
+        for (int i = 0; i < list.count; ++i) text += move_name(list.entries[i]) + ' ';
+        return text;
+    };
+    if (names(staged_noisy) == names(noisy) && names(staged_quiet) == names(quiet) &&
+        staged_noisy.in_check == noisy.in_check && each_call_added && calls <= 16) {
+        return;
+    }
+    if (differences++ == 0) {
+        first = "noisy " + names(staged_noisy) + "\nwanted " + names(noisy) + "\nquiet " + names(staged_quiet) +
+                "\nwanted " + names(quiet);
+    }
+}
+
+TEST(GenerateInStages, SameMovesAsTheSplitWalk) {
+    long staged = 0, differences = 0;
+    std::string first;
+    const auto check = [&](const Position& pos) { expect_same_stages(pos, staged, differences, first); };
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        for_tree_positions(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth, check);
+    }
+    for (const OddCase& c : kOddCases) for_tree_positions(position_from(c.fen), 1, check);
+    EXPECT_EQ(differences, 0) << first;
+    EXPECT_GT(staged, 0);
+}
+
+// A side with more moves than the list holds cuts the whole list in its
+// order, which the stages cannot follow; a crowded middle game with fewer
+// moves than the list holds is staged.
+TEST(GenerateInStages, RefusedOnlyWhereTheMovesCouldPassTheList) {
+    const struct {
+        const char* fen;
+        bool staged;
+    } cases[] = {
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", false},
+        {"qqqqkqqq/qqqq4/8/8/8/8/QQQQ4/QQQQKQQQ w - - 0 1", false},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", true},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        MoveList noisy;
+        const Position pos = position_from(c.fen);
+        EXPECT_EQ(generate_noisy_moves(pos, read_piece_sets(pos), noisy), c.staged) << c.fen;
+    }
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
