@@ -123,6 +123,14 @@ bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square kin
            any_step(loose & (sets.of_kind(BISHOP) | queens), ATTACK_SETS.king, ATTACK_SETS.diagonal_lines, own);
 }
 
+SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square king) {
+    const int king_index = board_index(king);
+    const SquareSet pawns = (colour == WHITE ? sets.white : sets.black) & sets.of_kind(PAWN) &
+                            ~(ATTACK_SETS.straight_lines[king_index] | ATTACK_SETS.diagonal_lines[king_index]);
+    const SquareSet empty = ~(sets.white | sets.black);
+    return (colour == WHITE ? (pawns << 1) & NOT_RANK_1 : (pawns >> 1) & NOT_RANK_8) & empty;
+}
+
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king) {
     const bool white = colour == WHITE;
     const SquareSet own = white ? sets.white : sets.black;

@@ -46,6 +46,12 @@ bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king);
 // change the answer, since it neither moves nor adds a piece of this colour.
 bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king);
 
+// The empty squares onto which a pawn of the colour standing off every line
+// through its king can push one square. Such a pawn cannot be pinned, so
+// while its king is not in check the push is legal; a move of the other side
+// that takes nothing keeps it unless it lands on the square pushed to.
+SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square king);
+
 // What it takes to tell whether a quiet move of the mover checks the enemy
 // king: the occupied squares, and the mover's pieces that stand alone between
 // the king and a rook, bishop or queen of the mover aimed at it.

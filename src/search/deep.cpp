@@ -94,6 +94,7 @@ struct LeafParent {
     // rook and bishop lines, which count unless the short cut scores the board.
     bool quiet_taken;
     bool opponent_keeps_move;
+    SquareSet opponent_pushes;  // where the opponent keeps a pawn's push
     CheckLines check_lines;
     int mover_terms;
     bool short_cut;
@@ -191,6 +192,8 @@ void take_quiet(LeafParent& parent, const Position& pos) {
     const bool white = white_to_move(pos);
     const Square opponent_king = parent.kings[white ? 1 : 0];
     parent.opponent_keeps_move = has_loose_piece_step(parent.sets, white ? BLACK : WHITE, opponent_king);
+    parent.opponent_pushes =
+        parent.opponent_keeps_move ? 0 : loose_pawn_pushes(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.check_lines = check_lines(parent.sets, side_to_move(pos), opponent_king);
     if (crowded(parent.scan)) {
         parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
@@ -258,8 +261,9 @@ std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, 
     const bool white_at_leaf = !white_to_move(pos);
     // Where the parent cannot vouch for the opponent's move, the leaf's
     // planes are asked for one.
-    if (!parent.opponent_keeps_move && !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover),
-                                                             parent.kings[white_at_leaf ? 0 : 1])) {
+    const bool keeps_push = (parent.opponent_pushes & ~(SquareSet{1} << quiet.to)) != 0;
+    if (!parent.opponent_keeps_move && !keeps_push &&
+        !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover), parent.kings[white_at_leaf ? 0 : 1])) {
         return std::nullopt;
     }
     const std::optional<int> terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet)

@@ -65,6 +65,9 @@ void check_leaf(const Position& before, const Move& move, const Position& after,
     answers.expect(quiet_move_may_check(lines, kind, from, to) || !in_check, "check", before, move);
     const bool keeps_move = has_loose_piece_step(parent, leaf_side, king_of(before, white_at_leaf));
     answers.expect(!keeps_move || in_check || replies.count > 0, "kept move", before, move);
+    const SquareSet pushes = loose_pawn_pushes(parent, leaf_side, king_of(before, white_at_leaf));
+    const bool keeps_push = (pushes & ~(SquareSet{1} << to)) != 0;
+    answers.expect(!keeps_push || in_check || replies.count > 0, "kept push", before, move);
     if (square_count(parent.of(mover, QUEEN)) <= 1) {
         answers.expect(!quiet_move_keeps_side_terms(mover, kind, from, to) ||
                            light_side_terms(leaf, mover) == light_side_terms(parent, mover),
@@ -97,6 +100,30 @@ const char* const kEvasionCases[] = {
     "4k3/8/8/8/1b6/8/3P4/4K3 b - - 0 1",              // a pawn push that blocks
     "4k3/8/q7/8/8/8/8/R3K2R b KQ - 0 1",              // the king takes or steps
 };
+
+// Positions one quiet move from stalemate, where the opponent's last pawn
+// push is what the planes must not vouch for: a push onto the square the
+// move lands on, and a push of a pawn pinned on its king's diagonal.
+const char* const kStalemateCases[] = {
+    "7k/5K2/6P1/p7/8/8/1N6/8 w - - 0 1",  // Nb2-a4 blocks the last push
+    "5N1k/5Kp1/8/8/8/8/8/2B5 w - - 0 1",  // Bc1-b2 pins the last pawn
+};
+
+TEST(LeafPlanes, NoKeptMoveIsSeenWhereTheQuietMoveStalemates) {
+    for (const char* fen : kStalemateCases) {
+        SCOPED_TRACE(fen);
+        LeafAnswers answers;
+        int stalemates = 0;
+        walk_move_tree(position_from(fen), 1, [&](const Position& before, const Move& move, const Position& after) {
+            MoveList replies;
+            generate_legal_moves(after, replies);
+            stalemates += replies.count == 0 && !replies.in_check;
+            check_leaf(before, move, after, answers);
+        });
+        EXPECT_GT(stalemates, 0);
+        EXPECT_EQ(answers.wrong, 0) << answers.first;
+    }
+}
 
 TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) {
     for (const char* fen : kEvasionCases) {
