@@ -131,6 +131,63 @@ SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square k
     return (colour == WHITE ? (pawns << 1) & NOT_RANK_1 : (pawns >> 1) & NOT_RANK_8) & empty;
 }
 
+SquareSet safe_king_steps(const PieceSets& sets, std::uint8_t colour, Square king) {
+    const int king_index = board_index(king);
+    PieceSets without_king = sets;
+    (colour == WHITE ? without_king.white : without_king.black) &= ~bit_of(king);
+    without_king.kind[KING] &= ~bit_of(king);
+    const std::uint8_t other = colour == WHITE ? BLACK : WHITE;
+    SquareSet safe = 0;
+    for (SquareSet steps = ATTACK_SETS.king[king_index] & ~(colour == WHITE ? sets.white : sets.black); steps != 0;
+         steps &= steps - 1) {
+        const int step = std::countr_zero(steps);
+        if (!attacked_by(without_king, step, other)) safe |= SquareSet{1} << step;
+    }
+    return safe;
+}
+
+namespace {
+
+// Whether a piece of the kind and colour on board index at attacks the square
+// at index target, the occupied squares being occupied.
+bool piece_attacks(int kind, std::uint8_t colour, int at, int target, SquareSet occupied) {
+    const SquareSet bit = SquareSet{1} << target;
+    const bool clear = (ATTACK_SETS.between[at][target] & occupied) == 0;
+    switch (kind) {
+        case KNIGHT: return (ATTACK_SETS.knight[at] & bit) != 0;
+        case KING: return (ATTACK_SETS.king[at] & bit) != 0;
+        case PAWN: return (ATTACK_SETS.pawn_attackers[colour == WHITE ? 0 : 1][target] >> at & 1) != 0;
+        case BISHOP: return (ATTACK_SETS.diagonal_lines[at] & bit) != 0 && clear;
+        case ROOK: return (ATTACK_SETS.straight_lines[at] & bit) != 0 && clear;
+        default: return ((ATTACK_SETS.diagonal_lines[at] | ATTACK_SETS.straight_lines[at]) & bit) != 0 && clear;
+    }
+}
+
+}  // namespace
+
+bool quiet_move_keeps_king_step(const PieceSets& sets, SquareSet steps, std::uint8_t mover, int kind, int from, int to,
+                                Square king) {
+    const SquareSet from_bit = SquareSet{1} << from;
+    // The king's own square is empty once it has stepped.
+    const SquareSet occupied = ((sets.white | sets.black) ^ from_bit ^ SquareSet{1} << to) & ~bit_of(king);
+    const SquareSet own = mover == WHITE ? sets.white : sets.black;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    // The mover's other sliders, which only the emptied square can let through.
+    const SquareSet straight = own & (sets.of_kind(ROOK) | queens) & ~from_bit;
+    const SquareSet diagonal = own & (sets.of_kind(BISHOP) | queens) & ~from_bit;
+    for (SquareSet left = steps & ~(SquareSet{1} << to); left != 0; left &= left - 1) {
+        const int step = std::countr_zero(left);
+        if (piece_attacks(kind, mover, to, step, occupied)) continue;
+        const bool opens = ((ATTACK_SETS.straight_lines[step] | ATTACK_SETS.diagonal_lines[step]) & from_bit) != 0;
+        if (opens && (slider_reaches(ATTACK_SETS.straight_lines[step] & straight, step, occupied) ||
+                      slider_reaches(ATTACK_SETS.diagonal_lines[step] & diagonal, step, occupied))) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king) {
     const bool white = colour == WHITE;
     const SquareSet own = white ? sets.white : sets.black;

@@ -52,6 +52,19 @@ bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square kin
 // that takes nothing keeps it unless it lands on the square pushed to.
 SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square king);
 
+// The squares next to the king of the colour that it can step onto: free of
+// its own pieces and attacked by nothing of the other side once it has left.
+SquareSet safe_king_steps(const PieceSets& sets, std::uint8_t colour, Square king);
+
+// Whether one of those steps stays safe after a quiet move of the other side
+// that gives no check: the moving piece of the given kind, from board index
+// from to the empty square at index to, does not land on it, does not attack
+// it from its new square, and opens no line onto it by leaving its old one.
+// Nothing else attacks anew: the move takes nothing and only adds a piece on
+// to, which can only block a line.
+bool quiet_move_keeps_king_step(const PieceSets& sets, SquareSet steps, std::uint8_t mover, int kind, int from, int to,
+                                Square king);
+
 // What it takes to tell whether a quiet move of the mover checks the enemy
 // king: the occupied squares, and the mover's pieces that stand alone between
 // the king and a rook, bishop or queen of the mover aimed at it.

@@ -95,6 +95,7 @@ struct LeafParent {
     bool quiet_taken;
     bool opponent_keeps_move;
     SquareSet opponent_pushes;  // where the opponent keeps a pawn's push
+    SquareSet opponent_steps;   // where the opponent's king can step
     CheckLines check_lines;
     int mover_terms;
     bool short_cut;
@@ -194,6 +195,8 @@ void take_quiet(LeafParent& parent, const Position& pos) {
     parent.opponent_keeps_move = has_loose_piece_step(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.opponent_pushes =
         parent.opponent_keeps_move ? 0 : loose_pawn_pushes(parent.sets, white ? BLACK : WHITE, opponent_king);
+    parent.opponent_steps =
+        parent.opponent_keeps_move ? 0 : safe_king_steps(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.check_lines = check_lines(parent.sets, side_to_move(pos), opponent_king);
     if (crowded(parent.scan)) {
         parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
@@ -261,9 +264,11 @@ std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, 
     const bool white_at_leaf = !white_to_move(pos);
     // Where the parent cannot vouch for the opponent's move, the leaf's
     // planes are asked for one.
-    const bool keeps_push = (parent.opponent_pushes & ~(SquareSet{1} << quiet.to)) != 0;
-    if (!parent.opponent_keeps_move && !keeps_push &&
-        !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover), parent.kings[white_at_leaf ? 0 : 1])) {
+    const Square opponent_king = parent.kings[white_at_leaf ? 0 : 1];
+    if (!parent.opponent_keeps_move && (parent.opponent_pushes & ~(SquareSet{1} << quiet.to)) == 0 &&
+        !quiet_move_keeps_king_step(parent.sets, parent.opponent_steps, quiet.mover, quiet.kind, quiet.from, quiet.to,
+                                    opponent_king) &&
+        !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover), opponent_king)) {
         return std::nullopt;
     }
     const std::optional<int> terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet)

@@ -1,5 +1,6 @@
 #include "search/ordering.h"
 
+#include <bit>
 #include <cstring>
 
 #include "board/attack_sets.h"
@@ -221,7 +222,10 @@ void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
 // in the tree any promotion is searched as early as a queen's: the
 // under-promotions share its bucket.
 // The counts are kept here while the moves are dealt, so that storing a move
-// does not make the compiler reload them.
+// does not make the compiler reload them. A bucket left out of the ply's mask
+// always has a count of 0: only the buckets the last dealing filled need to be
+// emptied, and only those this one fills get a count. The quiet bucket, which
+// the split generation fills too, is always emptied when it is dealt into.
 template <int Limit>
 bool deal_deep(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
@@ -235,8 +239,16 @@ bool deal_deep(std::int16_t ply) {
         buckets[b].entries[counts[b]++] = list.entries[i];
         filled |= 1u << b;
     }
-    for (int b = 0; b < Limit; ++b) buckets[b].count = counts[b];
-    g_deep_filled[ply] = filled;
+    constexpr std::uint32_t DEALT = (1u << Limit) - 1;
+    constexpr std::uint32_t QUIET = Limit > DEEP_QUIET_BUCKET ? 1u << DEEP_QUIET_BUCKET : 0;
+    for (std::uint32_t emptied = (g_deep_filled[ply] | QUIET) & DEALT & ~filled; emptied != 0; emptied &= emptied - 1) {
+        buckets[std::countr_zero(emptied)].count = 0;
+    }
+    for (std::uint32_t left = filled; left != 0; left &= left - 1) {
+        const int b = std::countr_zero(left);
+        buckets[b].count = counts[b];
+    }
+    g_deep_filled[ply] = (g_deep_filled[ply] & ~DEALT) | filled;
     return true;
 }
 

@@ -68,6 +68,10 @@ void check_leaf(const Position& before, const Move& move, const Position& after,
     const SquareSet pushes = loose_pawn_pushes(parent, leaf_side, king_of(before, white_at_leaf));
     const bool keeps_push = (pushes & ~(SquareSet{1} << to)) != 0;
     answers.expect(!keeps_push || in_check || replies.count > 0, "kept push", before, move);
+    const Square leaf_king = king_of(before, white_at_leaf);
+    const bool keeps_step =
+        quiet_move_keeps_king_step(parent, safe_king_steps(parent, leaf_side, leaf_king), mover, kind, from, to, leaf_king);
+    answers.expect(!keeps_step || in_check || replies.count > 0, "kept king step", before, move);
     if (square_count(parent.of(mover, QUEEN)) <= 1) {
         answers.expect(!quiet_move_keeps_side_terms(mover, kind, from, to) ||
                            light_side_terms(leaf, mover) == light_side_terms(parent, mover),
@@ -101,12 +105,16 @@ const char* const kEvasionCases[] = {
     "4k3/8/q7/8/8/8/8/R3K2R b KQ - 0 1",              // the king takes or steps
 };
 
-// Positions one quiet move from stalemate, where the opponent's last pawn
-// push is what the planes must not vouch for: a push onto the square the
-// move lands on, and a push of a pawn pinned on its king's diagonal.
+// Positions one quiet move from stalemate, where the opponent's last move is
+// what the planes must not vouch for: a pawn's push onto the square the move
+// lands on, a push of a pawn pinned on its king's diagonal, and the king's
+// last step, attacked from the moving piece's new square or along the line
+// it leaves.
 const char* const kStalemateCases[] = {
     "7k/5K2/6P1/p7/8/8/1N6/8 w - - 0 1",  // Nb2-a4 blocks the last push
     "5N1k/5Kp1/8/8/8/8/8/2B5 w - - 0 1",  // Bc1-b2 pins the last pawn
+    "k7/2K5/8/8/8/8/8/1Q6 w - - 0 1",     // Qb1-b6 takes a7
+    "k7/2K5/8/8/3N4/8/8/6B1 w - - 0 1",   // the knight leaves d4 and opens g1-a7
 };
 
 TEST(LeafPlanes, NoKeptMoveIsSeenWhereTheQuietMoveStalemates) {
