@@ -84,15 +84,18 @@ CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_k
 inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, int to) {
     if ((lines.discoverers >> from & 1) != 0) return true;
     const SquareSet arrival = SquareSet{1} << to;
-    const SquareSet open = ATTACK_SETS.between[lines.king][to] & (lines.occupied & ~(SquareSet{1} << from));
+    SquareSet lines_through_king;
     switch (kind) {
         case KNIGHT: return (ATTACK_SETS.knight[lines.king] & arrival) != 0;
         case PAWN: return (ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king] & arrival) != 0;
-        case BISHOP: return (ATTACK_SETS.diagonal_lines[lines.king] & arrival) != 0 && open == 0;
-        case ROOK: return (ATTACK_SETS.straight_lines[lines.king] & arrival) != 0 && open == 0;
+        case BISHOP: lines_through_king = ATTACK_SETS.diagonal_lines[lines.king]; break;
+        case ROOK: lines_through_king = ATTACK_SETS.straight_lines[lines.king]; break;
         case QUEEN:
-            return ((ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king]) & arrival) != 0 &&
-                   open == 0;
+            lines_through_king = ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king];
+            break;
         default: return false;  // a king gives no check of its own
     }
+    // A slider checks from a line through the king with nothing between.
+    return (lines_through_king & arrival) != 0 &&
+           (ATTACK_SETS.between[lines.king][to] & lines.occupied & ~(SquareSet{1} << from)) == 0;
 }

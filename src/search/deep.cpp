@@ -78,6 +78,7 @@ LightScan leaf_scan(const LightScan& parent_scan, const Position& pos, const Mov
 // scan on a crowded board, whose leaves take the light evaluation from it,
 // else only the piece counts.
 struct LeafParent {
+    std::uint8_t mover;  // the side to move, whose moves lead to the leaves
     PieceSets sets;
     LightScan scan;   // the counts, with the sums on a crowded board; whole once scan_taken
     bool scan_taken;  // made leaves below a crowded board need the whole scan
@@ -120,6 +121,7 @@ LeafParent leaf_parent(const Position& pos) {
     }
     parent.kings[0] = pos.white_list[pos.white_king_slot];
     parent.kings[1] = pos.black_list[pos.black_king_slot];
+    parent.mover = side_to_move(pos);
     return parent;
 }
 
@@ -172,18 +174,20 @@ bool keeps_static_terms(const Position& pos, const Move& move, bool crowded_boar
     return kind == KNIGHT || kind == (crowded_board ? BISHOP : QUEEN);
 }
 
-std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
-    if (!parent.terms_taken) {
-        parent.terms_taken = true;
-        const std::optional<std::int16_t> e = crowded_board
-                                                  ? evaluate_light_sets(parent.sets, parent.scan.score, true)
-                                                  : evaluate_full_sets(parent.sets, true);
-        parent.terms.reset();
-        if (e) {
-            const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
-            parent.terms = *e - SIDE_TO_MOVE_BONUS - sums;
-        }
+[[gnu::noinline]] void take_terms(LeafParent& parent, bool crowded_board) {
+    parent.terms_taken = true;
+    const std::optional<std::int16_t> e = crowded_board ? evaluate_light_sets(parent.sets, parent.scan.score, true)
+                                                        : evaluate_full_sets(parent.sets, true);
+    parent.terms.reset();
+    if (e) {
+        const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
+        parent.terms = *e - SIDE_TO_MOVE_BONUS - sums;
     }
+}
+
+// Worked out once, at the first leaf that asks; most leaves only read them.
+inline std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
+    if (!parent.terms_taken) take_terms(parent, crowded_board);
     return parent.terms;
 }
 
@@ -254,14 +258,14 @@ std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet)
 // the moving piece takes part in. A quiet move loses no piece to a threat.
 // Empty where this cannot be told.
 std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, const Move& move) {
-    const QuietMove quiet = {side_to_move(pos), kind_of(piece_on(pos, move.from)), board_index(move.from),
+    const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
                              board_index(move.to)};
     if (quiet.kind == KING && (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     take_quiet(parent, pos);
     if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return std::nullopt;
-    const bool white_at_leaf = !white_to_move(pos);
+    const bool white_at_leaf = parent.mover != WHITE;
     // Where the parent cannot vouch for the opponent's move, the leaf's
     // planes are asked for one.
     const Square opponent_king = parent.kings[white_at_leaf ? 0 : 1];
