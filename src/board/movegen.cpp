@@ -632,13 +632,11 @@ void walk_quiet_moves(Generator& g) {
     }
 }
 
-// The walk a node in stages goes on with: the search takes one node's
-// stages at a time, so one walk is enough.
-std::optional<Generator> g_staged_walk;
-
-// The stages against the split walk, in a build that checks itself.
-MoveList g_checked_noisy;
-MoveList g_checked_quiet;
+// The walks of the nodes in stages, by the caller's walk number, and, in a
+// build that checks itself, the split walk each is compared with.
+std::optional<Generator> g_staged_walks[STAGED_WALKS];
+MoveList g_checked_noisy[STAGED_WALKS];
+MoveList g_checked_quiet[STAGED_WALKS];
 
 }  // namespace
 
@@ -670,8 +668,8 @@ void generate_split_moves(const Position& pos, MoveList& noisy, MoveList& quiet)
     noisy.mated = finished && g.checks != 0 && g.count + g.quiet_count == 0;
 }
 
-bool generate_noisy_moves(const Position& pos, const PieceSets& sets, MoveList& noisy) {
-    Generator& g = g_staged_walk.emplace(pos, noisy);
+bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, MoveList& noisy) {
+    Generator& g = g_staged_walks[walk].emplace(pos, noisy);
     set_up(g, sets);
     const bool finished = walk_noisy_moves(g);
     noisy.count = static_cast<std::uint16_t>(g.count);
@@ -680,18 +678,19 @@ bool generate_noisy_moves(const Position& pos, const PieceSets& sets, MoveList& 
     const bool staged = finished && g.count + g.quiet_bound <= MAX_MOVES;
     if constexpr (SELF_CHECK) {
         if (staged) {
-            generate_split_moves(pos, g_checked_noisy, g_checked_quiet);
-            self_check(g_checked_noisy.count == noisy.count && g_checked_noisy.in_check == noisy.in_check &&
-                           std::memcmp(g_checked_noisy.entries, noisy.entries, sizeof(Move) * noisy.count) == 0 &&
-                           g_checked_quiet.count <= g.quiet_bound,
+            const MoveList& checked_noisy = g_checked_noisy[walk];
+            generate_split_moves(pos, g_checked_noisy[walk], g_checked_quiet[walk]);
+            self_check(checked_noisy.count == noisy.count && checked_noisy.in_check == noisy.in_check &&
+                           std::memcmp(checked_noisy.entries, noisy.entries, sizeof(Move) * noisy.count) == 0 &&
+                           g_checked_quiet[walk].count <= g.quiet_bound,
                        "the captures and promotions walked alone differ from the split walk's");
         }
     }
     return staged;
 }
 
-bool generate_next_quiet_moves(MoveList& quiet) {
-    Generator& g = *g_staged_walk;
+bool generate_next_quiet_moves(int walk, MoveList& quiet) {
+    Generator& g = *g_staged_walks[walk];
     const int listed = quiet.count;
     g.quiet_entries = quiet.entries;
     g.quiet_count = listed;
@@ -699,9 +698,10 @@ bool generate_next_quiet_moves(MoveList& quiet) {
     quiet.count = static_cast<std::uint16_t>(g.quiet_count);
     if constexpr (SELF_CHECK) {
         const bool over = g.quiet_slots == 0;
-        self_check(std::memcmp(g_checked_quiet.entries + listed, quiet.entries + listed,
-                               sizeof(Move) * (quiet.count - listed)) == 0 &&
-                       (over ? quiet.count == g_checked_quiet.count : quiet.count <= g_checked_quiet.count),
+        const MoveList& checked = g_checked_quiet[walk];
+        self_check(std::memcmp(checked.entries + listed, quiet.entries + listed, sizeof(Move) * (quiet.count - listed)) ==
+                           0 &&
+                       (over ? quiet.count == checked.count : quiet.count <= checked.count),
                    "the quiet moves walked in stages differ from the split walk's");
     }
     return quiet.count > listed;

@@ -58,15 +58,19 @@ void has_legal_move(const Position& pos, bool in_check);
 // are generated: the quiet moves need not be listed until the others have
 // failed to cut the node off, nor all at once.
 //
+// Nodes whose stages are walked at the same time, one inside the other, use
+// walks of different numbers, below STAGED_WALKS.
+constexpr int STAGED_WALKS = 2;
+
 // Lists the captures and promotions into noisy, as generate_split_moves
-// would, with in_check set and mated left 0, and readies the walk of the
-// quiet moves. sets are the position's planes, read_piece_sets(pos). False where the stages cannot stand in for the split walk: at
+// would, with in_check set and mated left 0, and readies walk number walk for
+// the quiet moves. sets are the position's planes, read_piece_sets(pos). False where the stages cannot stand in for the split walk: at
 // a corrupt list, or where the moves might be more than MAX_MOVES, whose cut
 // falls in the order of the whole list.
-bool generate_noisy_moves(const Position& pos, const PieceSets& sets, MoveList& noisy);
+bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, MoveList& noisy);
 
-// After generate_noisy_moves returned true for the position, which must stay
-// in place: appends to quiet the quiet moves of the next pieces that have
-// any, in the split walk's order, and tells whether it appended any. False
-// once every piece is walked.
-bool generate_next_quiet_moves(MoveList& quiet);
+// After generate_noisy_moves readied the walk for a position, which must stay
+// in place: appends to quiet the quiet moves of the next piece that has any,
+// in the split walk's order, and tells whether it appended any. False once
+// every piece is walked.
+bool generate_next_quiet_moves(int walk, MoveList& quiet);

@@ -393,32 +393,46 @@ std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha
     });
 }
 
-// The same node in stages: its captures and promotions are dealt and searched
-// first, and its quiet moves, which come last in the order the generator
-// gives them, are walked piece by piece only while none has cut the node off.
-// Most leaf parents are cut off before their last piece is walked. Empty where
-// the stages cannot stand in for the whole list; nothing is searched then.
-std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
-                                                      std::int16_t beta) {
+// A node in stages: its captures and promotions are dealt and searched first,
+// and its quiet moves, which come last in the order the generator gives them,
+// are walked piece by piece only while none has cut the node off. Most nodes
+// are cut off before their last piece is walked. The walk number keeps apart
+// the nodes that are in stages at the same time. Empty where the stages
+// cannot stand in for the whole list; nothing is searched then.
+template <typename ScoreMove>
+std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta,
+                                             int walk, const PieceSets& sets, bool (*deal)(std::int16_t),
+                                             ScoreMove score_move) {
     MoveList& noisy = g_ply_moves[ply];
     MoveList& quiet = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
-    LeafParent parent = leaf_parent(*pos);
-    if (!generate_noisy_moves(*pos, parent.sets, noisy)) return std::nullopt;
+    if (!generate_noisy_moves(walk, *pos, sets, noisy)) return std::nullopt;
     const bool white = white_to_move(*pos);
+    const auto more_quiet_moves = [walk](MoveList& bucket) { return generate_next_quiet_moves(walk, bucket); };
     quiet.count = 0;
-    if (noisy.count == 0 && !generate_next_quiet_moves(quiet)) return no_move_score(noisy.in_check != 0, white, ply);
+    if (noisy.count == 0 && !more_quiet_moves(quiet)) return no_move_score(noisy.in_check != 0, white, ply);
     g_ply_positions[ply] = *pos;
-    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
-    Position& work = g_ply_positions[ply];
-    const auto score_move = [&](const Move& move, std::int16_t, std::int16_t) {
-        ++g_search_nodes;
-        return score_leaf(*pos, parent, move, work, ply + 1);
-    };
+    if (!deal(static_cast<std::int16_t>(ply))) return std::nullopt;
     if (noisy_buckets_cut_off(ply, white, alpha, beta, score_move) ||
-        bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta, score_move, generate_next_quiet_moves)) {
+        bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta, score_move, more_quiet_moves)) {
         return node_cutoff_score(white, alpha, beta);
     }
     return node_final_score(white, alpha, beta);
+}
+
+// The walks of a leaf parent and of ply 5, whose children are searched while
+// its own walk waits.
+constexpr int LEAF_PARENT_WALK = 0;
+constexpr int PLY5_WALK = 1;
+
+std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
+                                                      std::int16_t beta) {
+    LeafParent parent = leaf_parent(*pos);
+    Position& work = g_ply_positions[ply];
+    return search_in_stages(pos, ply, alpha, beta, LEAF_PARENT_WALK, parent.sets, order_noisy_moves_deep,
+                            [&](const Move& move, std::int16_t, std::int16_t) {
+                                ++g_search_nodes;
+                                return score_leaf(*pos, parent, move, work, ply + 1);
+                            });
 }
 
 // The node's moves and its working copy as start_node sets them up for
@@ -451,6 +465,45 @@ std::optional<std::int16_t> start_deep_node(const Position* pos, int ply) {
 void count_pieces(const Position& pos) {
     g_white_pieces = occupied_slots(pos.white_list);
     g_black_pieces = occupied_slots(pos.black_list);
+}
+
+// Ply 5's dealing, which a build that checks itself compares with the quick
+// ordering of the whole list: read bucket by bucket, the captures and
+// promotions come in its order, and its next move is a quiet one.
+bool deal_ply5(std::int16_t ply) {
+    if (!order_noisy_moves_quick(ply)) return false;
+    if constexpr (SELF_CHECK) {
+        MoveList& list = g_ply_moves[ply];
+        generate_legal_moves(g_ply_positions[ply], list);
+        order_moves_quick(ply);
+        int next = 0;
+        bool same = true;
+        for (int b = 0; b < DEEP_QUIET_BUCKET; ++b) {
+            const MoveList& bucket = g_deep_buckets[ply][b];
+            for (int m = 0; m < bucket.count && same; ++m, ++next) {
+                same = next < list.count && std::memcmp(&bucket.entries[m], &list.entries[next], sizeof(Move)) == 0;
+            }
+        }
+        const bool quiet_next = next == list.count || (list.entries[next].captured_slot == NO_CAPTURE &&
+                                                       list.entries[next].promotion == 0);
+        self_check(same && quiet_next, "ply 5's captures dealt in stages differ from the quick ordering");
+    }
+    return true;
+}
+
+std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    // Only above the deep plies: a leaf straight below would read the bucket
+    // globals of its parent's ply.
+    if (ply + 1 >= g_search_depth) return std::nullopt;
+    Position& work = g_ply_positions[ply];
+    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, read_piece_sets(*pos), deal_ply5,
+                            [&](const Move& move, std::int16_t low, std::int16_t high) {
+                                make_move(move, work);
+                                ++g_search_nodes;
+                                const std::int16_t s = search_deep(&work, ply + 1, low, high);
+                                work = *pos;
+                                return s;
+                            });
 }
 
 // The node procedure with its moves taken bucket by bucket; the two index

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/position.h"
 
@@ -19,3 +20,8 @@ extern int g_deep_move_index[];    // the index in that bucket of the move ply p
 void count_pieces(const Position& pos);
 
 std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
+
+// Ply 5 searched in stages, its captures and promotions first and its quiet
+// moves walked only while none has cut it off, in the order its whole list
+// would be searched. Empty where that cannot be done; nothing is searched then.
+std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

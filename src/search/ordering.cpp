@@ -218,15 +218,15 @@ void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
 }
 
 // Deals the ply's list into the deep buckets below Limit and sets their
-// counts; false, part way, at a move whose bucket is not below Limit. So deep
+// counts; false, part way, at a move whose bucket is not below Limit. Deep
 // in the tree any promotion is searched as early as a queen's: the
-// under-promotions share its bucket.
+// under-promotions share its bucket; ply 5 gives them theirs.
 // The counts are kept here while the moves are dealt, so that storing a move
 // does not make the compiler reload them. A bucket left out of the ply's mask
 // always has a count of 0: only the buckets the last dealing filled need to be
 // emptied, and only those this one fills get a count. The quiet bucket, which
 // the split generation fills too, is always emptied when it is dealt into.
-template <int Limit>
+template <int Limit, int UnderPromotionBucket = QUEEN_PROMOTION_BUCKET>
 bool deal_deep(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     const MoveList& list = g_ply_moves[ply];
@@ -234,7 +234,7 @@ bool deal_deep(std::int16_t ply) {
     std::uint16_t counts[Limit] = {};
     std::uint32_t filled = 0;
     for (int i = 0; i < list.count; ++i) {
-        const int b = quick_bucket(pos, list.entries[i], QUEEN_PROMOTION_BUCKET);
+        const int b = quick_bucket(pos, list.entries[i], UnderPromotionBucket);
         if (b >= Limit) return false;
         buckets[b].entries[counts[b]++] = list.entries[i];
         filled |= 1u << b;
@@ -299,6 +299,8 @@ bool order_split_moves_quick(std::int16_t ply) {
 void order_moves_deep(std::int16_t ply) { deal_deep<DEEP_BUCKETS>(ply); }
 
 bool order_noisy_moves_deep(std::int16_t ply) { return deal_deep<DEEP_QUIET_BUCKET>(ply); }
+
+bool order_noisy_moves_quick(std::int16_t ply) { return deal_deep<DEEP_QUIET_BUCKET, UNDER_PROMOTION_BUCKET>(ply); }
 
 int compare_score_desc(const void* a, const void* b) {
     return static_cast<const Move*>(b)->score - static_cast<const Move*>(a)->score;

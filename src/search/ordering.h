@@ -41,6 +41,10 @@ void order_moves_deep(std::int16_t ply);   // plies 6+: fills g_deep_buckets[ply
 // board whose piece lists disagree with its squares: then only the whole list
 // can be dealt.
 bool order_noisy_moves_deep(std::int16_t ply);
+// The same into g_deep_buckets[ply] for ply 5, in the quick ordering: the
+// buckets read in order are the order order_moves_quick gives, its quiet
+// moves last, and the under-promotions keep their own bucket.
+bool order_noisy_moves_quick(std::int16_t ply);
 
 int compare_score_desc(const void* a, const void* b);
 int compare_score_asc(const void* a, const void* b);

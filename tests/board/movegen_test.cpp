@@ -575,12 +575,12 @@ void expect_same_stages(const Position& pos, long& staged, long& differences, st
     MoveList noisy, quiet;
     generate_split_moves(pos, noisy, quiet);
     MoveList staged_noisy, staged_quiet;
-    if (!generate_noisy_moves(pos, read_piece_sets(pos), staged_noisy)) return;
+    if (!generate_noisy_moves(0, pos, read_piece_sets(pos), staged_noisy)) return;
     ++staged;
     staged_quiet.count = 0;
     int calls = 0;
     bool each_call_added = true;
-    for (int before = 0; generate_next_quiet_moves(staged_quiet); before = staged_quiet.count) {
+    for (int before = 0; generate_next_quiet_moves(0, staged_quiet); before = staged_quiet.count) {
         each_call_added = each_call_added && staged_quiet.count > before;
         ++calls;
     }
@@ -627,7 +627,7 @@ TEST(GenerateInStages, RefusedOnlyWhereTheMovesCouldPassTheList) {
     for (const auto& c : cases) {
         MoveList noisy;
         const Position pos = position_from(c.fen);
-        EXPECT_EQ(generate_noisy_moves(pos, read_piece_sets(pos), noisy), c.staged) << c.fen;
+        EXPECT_EQ(generate_noisy_moves(0, pos, read_piece_sets(pos), noisy), c.staged) << c.fen;
     }
 }
 
