@@ -419,8 +419,9 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
-// The walks of a leaf parent and of ply 5, whose children are searched while
-// its own walk waits.
+// A leaf parent's walk, and ply 5's, which waits while its children below
+// are searched. At the deep plies between them the stages were measured to
+// save nothing.
 constexpr int LEAF_PARENT_WALK = 0;
 constexpr int PLY5_WALK = 1;
 
@@ -460,13 +461,6 @@ std::optional<std::int16_t> start_deep_node(const Position* pos, int ply) {
     return std::nullopt;
 }
 
-}  // namespace
-
-void count_pieces(const Position& pos) {
-    g_white_pieces = occupied_slots(pos.white_list);
-    g_black_pieces = occupied_slots(pos.black_list);
-}
-
 // Ply 5's dealing, which a build that checks itself compares with the quick
 // ordering of the whole list: read bucket by bucket, the captures and
 // promotions come in its order, and its next move is a quiet one.
@@ -491,10 +485,8 @@ bool deal_ply5(std::int16_t ply) {
     return true;
 }
 
-std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    // Only above the deep plies: a leaf straight below would read the bucket
-    // globals of its parent's ply.
-    if (ply + 1 >= g_search_depth) return std::nullopt;
+// Ply 5 in stages, its children searched by the deep plies.
+std::optional<std::int16_t> search_staged_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     Position& work = g_ply_positions[ply];
     return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, read_piece_sets(*pos), deal_ply5,
                             [&](const Move& move, std::int16_t low, std::int16_t high) {
@@ -504,6 +496,20 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
                                 work = *pos;
                                 return s;
                             });
+}
+
+}  // namespace
+
+void count_pieces(const Position& pos) {
+    g_white_pieces = occupied_slots(pos.white_list);
+    g_black_pieces = occupied_slots(pos.black_list);
+}
+
+std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    // Only above the deep plies: a leaf straight below would read the bucket
+    // globals of its parent's ply.
+    if (ply + 1 >= g_search_depth) return std::nullopt;
+    return search_staged_ply5(pos, ply, alpha, beta);
 }
 
 // The node procedure with its moves taken bucket by bucket; the two index
