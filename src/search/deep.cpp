@@ -102,38 +102,6 @@ struct LeafParent {
     bool short_cut;
 };
 
-LeafParent leaf_parent(const Position& pos) {
-    LeafParent parent;
-    parent.sets = read_piece_sets(pos);
-    parent.scan = {};
-    parent.scan_taken = false;
-    parent.terms_taken = false;
-    parent.quiet_taken = false;
-    parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
-    parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
-    if (crowded(parent.scan)) light_sums(parent.sets, parent.scan.score);
-    if constexpr (SELF_CHECK) {
-        const LightScan full = scan_light(pos);
-        self_check(parent.scan.pieces[0] == full.pieces[0] && parent.scan.pieces[1] == full.pieces[1],
-                   "the board and the piece lists count different pieces");
-        self_check(!crowded(full) || (parent.scan.score[0] == full.score[0] && parent.scan.score[1] == full.score[1]),
-                   "the planes' sums differ from the scan of the lists");
-    }
-    parent.kings[0] = pos.white_list[pos.white_king_slot];
-    parent.kings[1] = pos.black_list[pos.black_king_slot];
-    parent.mover = side_to_move(pos);
-    return parent;
-}
-
-// The scan a made leaf is evaluated from starts at the parent's whole scan.
-const LightScan& whole_scan(LeafParent& parent, const Position& pos) {
-    if (crowded(parent.scan) && !parent.scan_taken) {
-        parent.scan = scan_light(pos);
-        parent.scan_taken = true;
-    }
-    return parent.scan;
-}
-
 // The material and square sums of the leaf: the parent's, less the piece that
 // left its square and the piece taken, plus the piece that arrived (a
 // promoting pawn arrives as its new piece), with a castling rook moved too.
@@ -162,6 +130,93 @@ void move_sums(std::int16_t sums[2], const Position& pos, const Move& move) {
         }
     }
     sums[own] = static_cast<std::int16_t>(own_sum);
+}
+
+// What the node above a leaf parent hands down to it just before searching
+// it: its planes and, where the board above was crowded, its sums, worked out
+// from the node's own and the move for less than reading them off the board.
+// The leaf parent takes them once; one that finds none reads its board.
+struct HandedDown {
+    bool ready;
+    PieceSets sets;
+    std::int16_t sums[2];
+};
+
+HandedDown g_handed_down[MAX_PLY];
+
+// A node's planes and, where its children are leaf parents on a crowded
+// board, its sums, from which each child's are worked out.
+struct ChildPlanes {
+    PieceSets sets;
+    std::int16_t sums[2];
+    bool hands_down;
+    bool crowded_board;
+};
+
+ChildPlanes child_planes(const Position& pos, int ply) {
+    ChildPlanes planes;
+    planes.sets = read_piece_sets(pos);
+    planes.hands_down = ply + 2 >= g_search_depth;
+    planes.crowded_board = square_count(planes.sets.white | planes.sets.black) > FULL_EVAL_MAX_PIECES;
+    if (planes.hands_down && planes.crowded_board) light_sums(planes.sets, planes.sums);
+    return planes;
+}
+
+void hand_down(const ChildPlanes& planes, const Position& pos, const Move& move, int child_ply) {
+    if (!planes.hands_down) return;
+    HandedDown& handed = g_handed_down[child_ply];
+    handed.sets = sets_after_move(planes.sets, pos, move);
+    if (planes.crowded_board) {
+        handed.sums[0] = planes.sums[0];
+        handed.sums[1] = planes.sums[1];
+        move_sums(handed.sums, pos, move);
+    }
+    handed.ready = true;
+}
+
+LeafParent leaf_parent(const Position& pos, int ply) {
+    LeafParent parent;
+    HandedDown& handed = g_handed_down[ply];
+    const bool was_handed = handed.ready;
+    handed.ready = false;
+    parent.sets = was_handed ? handed.sets : read_piece_sets(pos);
+    parent.scan = {};
+    parent.scan_taken = false;
+    parent.terms_taken = false;
+    parent.quiet_taken = false;
+    parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
+    parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
+    // A crowded board was crowded above too, so its sums were handed down.
+    if (crowded(parent.scan)) {
+        if (was_handed) {
+            parent.scan.score[0] = handed.sums[0];
+            parent.scan.score[1] = handed.sums[1];
+        } else {
+            light_sums(parent.sets, parent.scan.score);
+        }
+    }
+    if constexpr (SELF_CHECK) {
+        const PieceSets read = read_piece_sets(pos);
+        self_check(std::memcmp(&read, &parent.sets, sizeof read) == 0, "the handed-down planes differ from the board");
+        const LightScan full = scan_light(pos);
+        self_check(parent.scan.pieces[0] == full.pieces[0] && parent.scan.pieces[1] == full.pieces[1],
+                   "the board and the piece lists count different pieces");
+        self_check(!crowded(full) || (parent.scan.score[0] == full.score[0] && parent.scan.score[1] == full.score[1]),
+                   "the planes' sums differ from the scan of the lists");
+    }
+    parent.kings[0] = pos.white_list[pos.white_king_slot];
+    parent.kings[1] = pos.black_list[pos.black_king_slot];
+    parent.mover = side_to_move(pos);
+    return parent;
+}
+
+// The scan a made leaf is evaluated from starts at the parent's whole scan.
+const LightScan& whole_scan(LeafParent& parent, const Position& pos) {
+    if (crowded(parent.scan) && !parent.scan_taken) {
+        parent.scan = scan_light(pos);
+        parent.scan_taken = true;
+    }
+    return parent.scan;
 }
 
 // A quiet move of a piece that no term but the sums looks at leaves every
@@ -385,7 +440,7 @@ std::int16_t search_buckets(int ply, bool white, std::int16_t alpha, std::int16_
 // A node whose children are leaves, each scored from this node's planes
 // where that can be done, without being made.
 std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    LeafParent parent = leaf_parent(*pos);
+    LeafParent parent = leaf_parent(*pos, ply);
     Position& work = g_ply_positions[ply];
     return search_buckets(ply, white_to_move(*pos), alpha, beta, [&](const Move& move, std::int16_t, std::int16_t) {
         ++g_search_nodes;
@@ -427,7 +482,7 @@ constexpr int PLY5_WALK = 1;
 
 std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
                                                       std::int16_t beta) {
-    LeafParent parent = leaf_parent(*pos);
+    LeafParent parent = leaf_parent(*pos, ply);
     Position& work = g_ply_positions[ply];
     return search_in_stages(pos, ply, alpha, beta, LEAF_PARENT_WALK, parent.sets, order_noisy_moves_deep,
                             [&](const Move& move, std::int16_t, std::int16_t) {
@@ -488,8 +543,10 @@ bool deal_ply5(std::int16_t ply) {
 // Ply 5 in stages, its children searched by the deep plies.
 std::optional<std::int16_t> search_staged_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     Position& work = g_ply_positions[ply];
-    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, read_piece_sets(*pos), deal_ply5,
+    const ChildPlanes planes = child_planes(*pos, ply);
+    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5,
                             [&](const Move& move, std::int16_t low, std::int16_t high) {
+                                hand_down(planes, *pos, move, ply + 1);
                                 make_move(move, work);
                                 ++g_search_nodes;
                                 const std::int16_t s = search_deep(&work, ply + 1, low, high);
@@ -524,7 +581,9 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
+    const ChildPlanes planes = child_planes(*pos, ply);
     return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t low, std::int16_t high) {
+        hand_down(planes, *pos, move, ply + 1);
         make_move(move, work);
         ++g_search_nodes;
         const std::int16_t s = search_deep(&work, ply + 1, low, high);
