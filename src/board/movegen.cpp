@@ -576,14 +576,13 @@ ListSlots list_slots(const Square* list) {
 // quiet moves the pieces have: a king or a piece steps onto empty squares it
 // reaches, two of them for a pawn's push, two more for the king's castling.
 // A piece that reaches no opponent's piece, and a pawn that takes nothing and
-// does not promote, has only quiet moves and is passed over. In double check
-// only the king moves.
+// does not promote, has only quiet moves and is passed over. Double check,
+// where only the king moves, is rare enough to be left to the whole walk.
 bool walk_noisy_moves(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const ListSlots slots = list_slots(own_list);
-    if ((slots.filled & slots.off_board) != 0) return false;
+    if ((slots.filled & slots.off_board) != 0 || checker_count(g.checks) > 1) return false;
     const Piece* board = g.pos.board;
-    const bool double_check = checker_count(g.checks) > 1;
     const SquareSet free_targets = ~g.own & g.evasions;
     const SquareSet theirs = g.theirs;
     const SquareSet empty = ~g.occupied;
@@ -596,7 +595,6 @@ bool walk_noisy_moves(Generator& g) {
         const int from = board_index(own_list[i]);
         const int kind = kind_of(board[from]);
         if (kind == NO_KIND || kind > PAWN) return false;
-        if (double_check && kind != KING) continue;
         bool may_be_noisy;
         if (kind == PAWN) {
             bound += 2;
@@ -618,7 +616,6 @@ bool walk_noisy_moves(Generator& g) {
 // lists one.
 void walk_quiet_moves(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
-    const bool double_check = checker_count(g.checks) > 1;
     const SquareSet free_targets = ~g.own & g.evasions;
     const int listed = g.quiet_count;
     while (g.quiet_slots != 0) {
@@ -626,7 +623,6 @@ void walk_quiet_moves(Generator& g) {
         g.quiet_slots &= g.quiet_slots - 1;
         const int from = board_index(own_list[i]);
         const int kind = kind_of(g.pos.board[from]);
-        if (double_check && kind != KING) continue;
         piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
         if (g.quiet_count > listed) return;
     }

@@ -64,9 +64,10 @@ constexpr int STAGED_WALKS = 2;
 
 // Lists the captures and promotions into noisy, as generate_split_moves
 // would, with in_check set and mated left 0, and readies walk number walk for
-// the quiet moves. sets are the position's planes, read_piece_sets(pos). False where the stages cannot stand in for the split walk: at
-// a corrupt list, or where the moves might be more than MAX_MOVES, whose cut
-// falls in the order of the whole list.
+// the quiet moves. sets are the position's planes, read_piece_sets(pos).
+// False where the stages do not stand in for the split walk: at a corrupt
+// list, in double check, or where the moves might be more than MAX_MOVES,
+// whose cut falls in the order of the whole list.
 bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, MoveList& noisy);
 
 // After generate_noisy_moves readied the walk for a position, which must stay
