@@ -628,11 +628,16 @@ void walk_quiet_moves(Generator& g) {
     }
 }
 
-// The walks of the nodes in stages, by the caller's walk number, and, in a
-// build that checks itself, the split walk each is compared with.
-std::optional<Generator> g_staged_walks[STAGED_WALKS];
-MoveList g_checked_noisy[STAGED_WALKS];
-MoveList g_checked_quiet[STAGED_WALKS];
+// The walk of a node in stages and, in a build that checks itself, the split
+// walk it is compared with.
+struct StagedWalk {
+    std::optional<Generator> generator;
+    MoveList checked_noisy;
+    MoveList checked_quiet;
+};
+
+// By the caller's walk number.
+StagedWalk g_staged_walks[STAGED_WALKS];
 
 }  // namespace
 
@@ -665,7 +670,8 @@ void generate_split_moves(const Position& pos, MoveList& noisy, MoveList& quiet)
 }
 
 bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, MoveList& noisy) {
-    Generator& g = g_staged_walks[walk].emplace(pos, noisy);
+    StagedWalk& staged_walk = g_staged_walks[walk];
+    Generator& g = staged_walk.generator.emplace(pos, noisy);
     set_up(g, sets);
     const bool finished = walk_noisy_moves(g);
     noisy.count = static_cast<std::uint16_t>(g.count);
@@ -674,11 +680,11 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
     const bool staged = finished && g.count + g.quiet_bound <= MAX_MOVES;
     if constexpr (SELF_CHECK) {
         if (staged) {
-            const MoveList& checked_noisy = g_checked_noisy[walk];
-            generate_split_moves(pos, g_checked_noisy[walk], g_checked_quiet[walk]);
+            const MoveList& checked_noisy = staged_walk.checked_noisy;
+            generate_split_moves(pos, staged_walk.checked_noisy, staged_walk.checked_quiet);
             self_check(checked_noisy.count == noisy.count && checked_noisy.in_check == noisy.in_check &&
                            std::memcmp(checked_noisy.entries, noisy.entries, sizeof(Move) * noisy.count) == 0 &&
-                           g_checked_quiet[walk].count <= g.quiet_bound,
+                           staged_walk.checked_quiet.count <= g.quiet_bound,
                        "the captures and promotions walked alone differ from the split walk's");
         }
     }
@@ -686,7 +692,8 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
 }
 
 bool generate_next_quiet_moves(int walk, MoveList& quiet) {
-    Generator& g = *g_staged_walks[walk];
+    StagedWalk& staged_walk = g_staged_walks[walk];
+    Generator& g = *staged_walk.generator;
     const int listed = quiet.count;
     g.quiet_entries = quiet.entries;
     g.quiet_count = listed;
@@ -694,7 +701,7 @@ bool generate_next_quiet_moves(int walk, MoveList& quiet) {
     quiet.count = static_cast<std::uint16_t>(g.quiet_count);
     if constexpr (SELF_CHECK) {
         const bool over = g.quiet_slots == 0;
-        const MoveList& checked = g_checked_quiet[walk];
+        const MoveList& checked = staged_walk.checked_quiet;
         self_check(std::memcmp(checked.entries + listed, quiet.entries + listed, sizeof(Move) * (quiet.count - listed)) ==
                            0 &&
                        (over ? quiet.count == checked.count : quiet.count <= checked.count),
