@@ -586,9 +586,14 @@ bool walk_noisy_moves(Generator& g) {
     const SquareSet free_targets = ~g.own & g.evasions;
     const SquareSet theirs = g.theirs;
     const SquareSet empty = ~g.occupied;
+    // The squares from which a pawn may take or promote: one rank behind and
+    // a file beside each piece it could take, and the rank before its last.
+    // A step off the a- or h-file wraps onto the far file, which only adds a
+    // pawn to walk.
     const SquareSet prey = theirs | g.ep_set;
-    const SquareSet* pawn_takes = ATTACK_SETS.pawn_attackers[g.mover == WHITE ? 1 : 0];
-    const int last_march_rank = g.mover == WHITE ? 6 : 1;
+    constexpr SquareSet SEVENTH_RANK = 0x4040404040404040, SECOND_RANK = 0x0202020202020202;
+    const SquareSet noisy_pawn_squares = g.mover == WHITE ? prey >> 9 | prey << 7 | SEVENTH_RANK
+                                                          : prey >> 7 | prey << 9 | SECOND_RANK;
     int bound = 0;
     for (unsigned left = slots.filled; left != 0; left &= left - 1) {
         const int i = std::countr_zero(left);
@@ -598,7 +603,7 @@ bool walk_noisy_moves(Generator& g) {
         bool may_be_noisy;
         if (kind == PAWN) {
             bound += 2;
-            may_be_noisy = (pawn_takes[from] & prey) != 0 || (from & 7) == last_march_rank;
+            may_be_noisy = (noisy_pawn_squares >> from & 1) != 0;
         } else {
             const SquareSet reach = PIECE_REACH.by_kind[kind][from];
             bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
@@ -614,7 +619,7 @@ bool walk_noisy_moves(Generator& g) {
 // The walk of the quiet moves goes on from the next slot, over squares the
 // walk of the captures found sound, and stops after the first piece that
 // lists one.
-void walk_quiet_moves(Generator& g) {
+[[gnu::always_inline]] inline void walk_quiet_moves(Generator& g) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const SquareSet free_targets = ~g.own & g.evasions;
     const int listed = g.quiet_count;
