@@ -174,6 +174,19 @@ void hand_down(const ChildPlanes& planes, const Position& pos, const Move& move,
     handed.ready = true;
 }
 
+// The child after the move, searched on the ply's working copy, which is set
+// back to the node after.
+std::int16_t search_child(const Position* pos, const ChildPlanes& planes, const Move& move, int ply, std::int16_t low,
+                          std::int16_t high) {
+    Position& work = g_ply_positions[ply];
+    hand_down(planes, *pos, move, ply + 1);
+    make_move(move, work);
+    ++g_search_nodes;
+    const std::int16_t s = search_deep(&work, ply + 1, low, high);
+    work = *pos;
+    return s;
+}
+
 LeafParent leaf_parent(const Position& pos, int ply) {
     LeafParent parent;
     HandedDown& handed = g_handed_down[ply];
@@ -542,16 +555,10 @@ bool deal_ply5(std::int16_t ply) {
 
 // Ply 5 in stages, its children searched by the deep plies.
 std::optional<std::int16_t> search_staged_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    Position& work = g_ply_positions[ply];
     const ChildPlanes planes = child_planes(*pos, ply);
     return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5,
                             [&](const Move& move, std::int16_t low, std::int16_t high) {
-                                hand_down(planes, *pos, move, ply + 1);
-                                make_move(move, work);
-                                ++g_search_nodes;
-                                const std::int16_t s = search_deep(&work, ply + 1, low, high);
-                                work = *pos;
-                                return s;
+                                return search_child(pos, planes, move, ply, low, high);
                             });
 }
 
@@ -579,15 +586,9 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
     }
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);
-    const bool white = white_to_move(*pos);
-    Position& work = g_ply_positions[ply];
     const ChildPlanes planes = child_planes(*pos, ply);
-    return search_buckets(ply, white, alpha, beta, [&](const Move& move, std::int16_t low, std::int16_t high) {
-        hand_down(planes, *pos, move, ply + 1);
-        make_move(move, work);
-        ++g_search_nodes;
-        const std::int16_t s = search_deep(&work, ply + 1, low, high);
-        work = *pos;
-        return s;
-    });
+    return search_buckets(ply, white_to_move(*pos), alpha, beta,
+                          [&](const Move& move, std::int16_t low, std::int16_t high) {
+                              return search_child(pos, planes, move, ply, low, high);
+                          });
 }
