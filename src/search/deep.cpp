@@ -553,15 +553,6 @@ bool deal_ply5(std::int16_t ply) {
     return true;
 }
 
-// Ply 5 in stages, its children searched by the deep plies.
-std::optional<std::int16_t> search_staged_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    const ChildPlanes planes = child_planes(*pos, ply);
-    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5,
-                            [&](const Move& move, std::int16_t low, std::int16_t high) {
-                                return search_child(pos, planes, move, ply, low, high);
-                            });
-}
-
 }  // namespace
 
 void count_pieces(const Position& pos) {
@@ -573,7 +564,11 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
     // Only above the deep plies: a leaf straight below would read the bucket
     // globals of its parent's ply.
     if (ply + 1 >= g_search_depth) return std::nullopt;
-    return search_staged_ply5(pos, ply, alpha, beta);
+    const ChildPlanes planes = child_planes(*pos, ply);
+    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5,
+                            [&](const Move& move, std::int16_t low, std::int16_t high) {
+                                return search_child(pos, planes, move, ply, low, high);
+                            });
 }
 
 // The node procedure with its moves taken bucket by bucket; the two index
