@@ -42,15 +42,30 @@ SideSets read_side(const PieceSets& sets, std::uint8_t colour) {
     return side;
 }
 
+// The files and the ranks on which a side's rooks stand without any of its
+// own pawns; each line counts once however many rooks stand on it.
+struct OpenLines {
+    unsigned files;
+    unsigned ranks;
+};
+
+OpenLines open_lines(SquareSet rooks, unsigned pawn_files, unsigned pawn_ranks) {
+    return {occupied_files(rooks) & ~pawn_files, occupied_ranks(rooks) & ~pawn_ranks};
+}
+
+// What the open lines gain beside the enemy king.
+int near_king_bonus(OpenLines lines, Square enemy_king) {
+    return ROOK_FILE_NEAR_KING * std::popcount(lines.files & lines_near(file_of(enemy_king))) +
+           ROOK_RANK_NEAR_KING * std::popcount(lines.ranks & lines_near(rank_of(enemy_king)));
+}
+
 // Rooks on files and on ranks that hold none of their own pawns, more beside
-// the enemy king; each line counts once however many rooks stand on it.
+// the enemy king.
 int rook_line_bonus(SquareSet rooks, Square enemy_king, unsigned pawn_files, unsigned pawn_ranks) {
-    const unsigned files = occupied_files(rooks) & ~pawn_files;
-    const unsigned ranks = occupied_ranks(rooks) & ~pawn_ranks;
-    return ROOK_FILE_BONUS * std::popcount(files) +
-           ROOK_FILE_NEAR_KING * std::popcount(files & lines_near(file_of(enemy_king))) +
-           ROOK_RANK_BONUS * std::popcount(ranks) +
-           ROOK_RANK_NEAR_KING * std::popcount(ranks & lines_near(rank_of(enemy_king)));
+    if (rooks == 0) return 0;
+    const OpenLines lines = open_lines(rooks, pawn_files, pawn_ranks);
+    return ROOK_FILE_BONUS * std::popcount(lines.files) + ROOK_RANK_BONUS * std::popcount(lines.ranks) +
+           near_king_bonus(lines, enemy_king);
 }
 
 // Every square of a file below a pawn of the set (strictly), and above one.
@@ -277,6 +292,8 @@ std::int16_t score_sets(const PieceSets& sets, bool white_to_move, const Positio
                                      side_term(white_to_move));
 }
 
+constexpr Square square_at(int index) { return make_square(index / 8, index % 8); }
+
 }  // namespace
 
 std::optional<std::int16_t> score_without_moves(const Position& pos, bool in_check) {
@@ -301,15 +318,63 @@ bool full_eval_short_cut(const PieceSets& sets) {
     return short_cut_taken(read_side(sets, WHITE), read_side(sets, BLACK));
 }
 
-int full_line_terms(const PieceSets& sets, std::uint8_t colour) {
-    const std::uint8_t enemy = colour == WHITE ? BLACK : WHITE;
-    const Square enemy_king = first_square(sets.of(enemy, KING));
-    const SquareSet pawns = sets.of(colour, PAWN);
-    return rook_line_bonus(sets.of(colour, ROOK), enemy_king, occupied_files(pawns), occupied_ranks(pawns)) +
-           bishop_aim_bonus(sets.of(colour, BISHOP), enemy_king);
-}
-
 std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move) {
     if (square_count(sets.of(WHITE, BISHOP)) > 2 || square_count(sets.of(BLACK, BISHOP)) > 2) return std::nullopt;
     return score_sets(sets, white_to_move, nullptr);
+}
+
+int quiet_line_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to) {
+    const Square enemy_king = first_square(sets.of(colour == WHITE ? BLACK : WHITE, KING));
+    int change = 0;
+    if (kind == BISHOP) {
+        change = BISHOP_AIM_BONUS * (bishop_aims_at(square_at(to), enemy_king) - bishop_aims_at(square_at(from), enemy_king));
+    } else {
+        const SquareSet rooks = sets.of(colour, ROOK);
+        const SquareSet pawns = sets.of(colour, PAWN);
+        const unsigned files = occupied_files(pawns);
+        const unsigned ranks = occupied_ranks(pawns);
+        const SquareSet moved = rooks ^ (SquareSet{1} << from | SquareSet{1} << to);
+        change = rook_line_bonus(moved, enemy_king, files, ranks) - rook_line_bonus(rooks, enemy_king, files, ranks);
+    }
+    return colour == WHITE ? change : -change;
+}
+
+// The files of a side's passed pawns that race the enemy king.
+unsigned racing_files(SquareSet passed, bool white, int enemy_queens) {
+    unsigned files = 0;
+    for (; passed != 0; passed &= passed - 1) {
+        const int file = std::countr_zero(passed) / 8;
+        if (pawn_races(file, white, enemy_queens)) files |= 1u << file;
+    }
+    return files;
+}
+
+KingShares read_king_shares(const PieceSets& sets, std::uint8_t colour) {
+    const bool white = colour == WHITE;
+    const std::uint8_t enemy = white ? BLACK : WHITE;
+    const PawnEntry& pawns = pawn_memo(sets.of(WHITE, PAWN), sets.of(BLACK, PAWN));
+    const int o = white ? 0 : 1;
+    const int e = 1 - o;
+    KingShares shares;
+    const OpenLines lines = open_lines(sets.of(enemy, ROOK), pawns.pawn_files[e], pawns.pawn_ranks[e]);
+    shares.enemy_files = lines.files;
+    shares.enemy_ranks = lines.ranks;
+    shares.enemy_bishops = sets.of(enemy, BISHOP);
+    shares.escorted_files = racing_files(pawns.passed[o], white, square_count(sets.of(enemy, QUEEN)));
+    shares.chased_files = racing_files(pawns.passed[e], !white, square_count(sets.of(colour, QUEEN)));
+    shares.white = white;
+    return shares;
+}
+
+int king_square_terms(const KingShares& shares, int index) {
+    const Square king = square_at(index);
+    int terms = bishop_aim_bonus(shares.enemy_bishops, king) + near_king_bonus({shares.enemy_files, shares.enemy_ranks}, king);
+    for (unsigned files = shares.escorted_files; files != 0; files &= files - 1) {
+        terms += race_escort_share(std::countr_zero(files), king);
+    }
+    for (unsigned files = shares.chased_files; files != 0; files &= files - 1) {
+        terms += race_defender_share(std::countr_zero(files), !shares.white, king);
+    }
+    // Every one of them counts against the king's side.
+    return shares.white ? -terms : terms;
 }

@@ -51,10 +51,33 @@ std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white
 // structural terms: it depends on the material and the piece counts alone.
 bool full_eval_short_cut(const PieceSets& sets);
 
-// The terms of one side that a quiet move of its rook or bishop can change,
-// where the short cut does not score the board: its rooks on open lines and
-// its bishops aimed at the enemy king. The side must have two bishops at most.
-int full_line_terms(const PieceSets& sets, std::uint8_t colour);
+// How the full evaluation, less the side-to-move term, changes when a rook
+// or bishop of the colour moves quietly between two board indexes: only that
+// side's open lines or aimed bishops move with it. Holds on a board that the
+// short cut does not score, with two bishops a side at most.
+int quiet_line_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to);
+
+// What a quiet step of one side's king (castling aside) can change in the
+// full evaluation, read off the board once for all of its steps: the enemy
+// rooks' open lines, which gain beside the king, the enemy bishops, which
+// gain when aimed at it, and the files of the passed pawns whose race it
+// takes part in, escorting its own or chasing the enemy's. Holds on a board
+// that the short cut does not score; reads the piece counts from the two
+// globals.
+struct KingShares {
+    unsigned enemy_files;  // the enemy rooks' open files and ranks, bit per line
+    unsigned enemy_ranks;
+    SquareSet enemy_bishops;
+    unsigned escorted_files;  // the side's own racing passed pawns, bit per file
+    unsigned chased_files;    // the enemy's
+    bool white;               // the side is White
+};
+KingShares read_king_shares(const PieceSets& sets, std::uint8_t colour);
+
+// Those terms with the king on the board index, from White's point of view:
+// a step changes the evaluation by the terms at its arrival less those at its
+// departure.
+int king_square_terms(const KingShares& shares, int index);
 
 // The same score read plainly, piece by piece into g_eval_scratch and file by
 // file out of it: what the checked build and the tests hold evaluate_full to.

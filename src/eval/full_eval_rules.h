@@ -55,14 +55,25 @@ constexpr int passed_pawn_value(int own_rank) { return 2 * own_rank + ((1 << own
 // Against few defenders the pawn runs for it: it gains as the defending king
 // stands far from its file and from the promotion rank, and loses as its own
 // king stands far from its file.
-inline int king_race_bonus(int file, bool white, int enemy_queens, Square own_king, Square enemy_king) {
-    if (enemy_queens != 0) return 0;
+inline bool pawn_races(int file, bool white, int enemy_queens) {
+    if (enemy_queens != 0) return false;
     const int defenders = white ? g_black_pieces : g_white_pieces;
     // A White a-pawn races whatever Black has left, a queen aside.
-    if (defenders > RACE_MAX_DEFENDERS && !(white && file == FILE_A)) return 0;
+    return defenders <= RACE_MAX_DEFENDERS || (white && file == FILE_A);
+}
+
+// The race's two shares, one for each king, so that a king step can be
+// scored by its own share alone.
+constexpr int race_defender_share(int file, bool white, Square enemy_king) {
     const int enemy_king_rank = rank_of(enemy_king);
     const int enemy_to_promotion = white ? 7 - enemy_king_rank : enemy_king_rank;
-    return 4 * (std::abs(file_of(enemy_king) - file) + enemy_to_promotion) - 4 * std::abs(file_of(own_king) - file);
+    return 4 * (std::abs(file_of(enemy_king) - file) + enemy_to_promotion);
+}
+constexpr int race_escort_share(int file, Square own_king) { return 4 * std::abs(file_of(own_king) - file); }
+
+inline int king_race_bonus(int file, bool white, int enemy_queens, Square own_king, Square enemy_king) {
+    if (!pawn_races(file, white, enemy_queens)) return 0;
+    return race_defender_share(file, white, enemy_king) - race_escort_share(file, own_king);
 }
 
 // A bishop on or beside a diagonal through the enemy king.

@@ -90,9 +90,9 @@ struct LeafParent {
     std::optional<int> terms;
     // For the quiet moves, worked out at the first one: whether the opponent
     // keeps a move after any quiet move that gives no check, the lines along
-    // which a quiet move could give one, and the mover's own terms that its
-    // quiet moves can change: on a crowded board its light terms, else its
-    // rook and bishop lines, which count unless the short cut scores the board.
+    // which a quiet move could give one, and on a crowded board the mover's
+    // own light terms, which its quiet moves can change; else whether the
+    // short cut scores the board.
     bool quiet_taken;
     bool opponent_keeps_move;
     SquareSet opponent_pushes;  // where the opponent keeps a pawn's push
@@ -100,6 +100,12 @@ struct LeafParent {
     CheckLines check_lines;
     int mover_terms;
     bool short_cut;
+    // For the mover's king steps, where the full evaluation scores the
+    // leaves, worked out at the first one: what they can change, and those
+    // terms with the king where it stands.
+    bool king_taken;
+    KingShares king_shares;
+    int king_terms;
 };
 
 // The material and square sums of the leaf: the parent's, less the piece that
@@ -197,6 +203,7 @@ LeafParent leaf_parent(const Position& pos, int ply) {
     parent.scan_taken = false;
     parent.terms_taken = false;
     parent.quiet_taken = false;
+    parent.king_taken = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     // A crowded board was crowded above too, so its sums were handed down.
@@ -275,7 +282,6 @@ void take_quiet(LeafParent& parent, const Position& pos) {
         return;
     }
     parent.short_cut = full_eval_short_cut(parent.sets);
-    parent.mover_terms = parent.short_cut ? 0 : full_line_terms(parent.sets, side_to_move(pos));
 }
 
 // A quiet move by the piece it moves and its two board indexes.
@@ -289,18 +295,27 @@ struct QuietMove {
 };
 
 // The full evaluation after a quiet move, less the side-to-move term: a
-// knight or a queen leaves the parent's terms as they were, a rook or bishop
-// changes only its own side's lines (and those only where the short cut does
-// not score the board), and a pawn or king move is scored afresh.
+// knight or a queen leaves the parent's terms as they were, a rook, bishop or
+// king changes only the terms its own square takes part in (none for a rook
+// or bishop where the short cut scores the board), and a pawn move, or a king
+// step that the short cut scores, is scored afresh.
 std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
-    if (quiet.kind == PAWN || quiet.kind == KING) {
+    if (quiet.kind == PAWN || (quiet.kind == KING && parent.short_cut)) {
         const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
         if (!e) return std::nullopt;
         return *e - SIDE_TO_MOVE_BONUS;
     }
     const std::optional<int> terms = parent_terms(parent, false);
-    if (!terms || (quiet.kind != ROOK && quiet.kind != BISHOP) || parent.short_cut) return terms;
-    return *terms + quiet.sign() * (full_line_terms(quiet.after(parent.sets), quiet.mover) - parent.mover_terms);
+    if (!terms || quiet.kind == KNIGHT || quiet.kind == QUEEN || parent.short_cut) return terms;
+    if (quiet.kind == KING) {
+        if (!parent.king_taken) {
+            parent.king_taken = true;
+            parent.king_shares = read_king_shares(parent.sets, quiet.mover);
+            parent.king_terms = king_square_terms(parent.king_shares, quiet.from);
+        }
+        return *terms + king_square_terms(parent.king_shares, quiet.to) - parent.king_terms;
+    }
+    return *terms + quiet_line_change(parent.sets, quiet.mover, quiet.kind, quiet.from, quiet.to);
 }
 
 // The light evaluation after a quiet move, less the side-to-move term: the

@@ -8,6 +8,7 @@
 #include "board/attacks.h"
 
 #include "board/fen.h"
+#include "board/piece_sets.h"
 #include "eval/score.h"
 #include "eval_cases.h"
 #include "test_support.h"
@@ -212,6 +213,54 @@ TEST(EvaluateFull, AgreesWithThePlainReadingOverTheMoveTrees) {
             std::reverse(positions.begin(), positions.end());
         }
     }
+}
+
+// The search scores a leaf after a quiet rook, bishop or king move from its
+// parent's score and the change in the terms the moving piece's square takes
+// part in. Over every such move of the move trees and of two endings whose
+// passed pawns race (bishops and rooks beside the kings, queens on one side),
+// at the counts of a middling board and of an ending, that change is the
+// difference of the two boards scored afresh.
+TEST(EvaluateFull, QuietStepChangesMatchTheBoardsScoredAfresh) {
+    std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
+    trees.push_back({"racing pawns, rooks and bishops", "8/1P3k2/4b3/8/2r5/6p1/3B4/R3K3 w - - 0 1", 3});
+    trees.push_back({"racing pawns against a queen", "8/P4k2/8/3q4/8/1b3p2/6R1/4K3 b - - 0 1", 3});
+    constexpr int kCounts[][2] = {{9, 8}, {4, 5}};
+    int checked[8] = {};
+    long mismatches = 0;
+    for (const MoveTreeCase& c : trees) {
+        walk_move_tree(position_from(c.fen), kSanitized ? 2 : c.depth,
+                       [&](const Position& before, const Move& move, const Position& after) {
+                           const int kind = kind_of(piece_on(before, move.from));
+                           const int from = board_index(move.from);
+                           const int to = board_index(move.to);
+                           const bool castles = kind == KING && (from - to == 16 || to - from == 16);
+                           if (move.captured_slot != NO_CAPTURE || move.promotion != 0 || castles) return;
+                           if (kind != ROOK && kind != BISHOP && kind != KING) return;
+                           const PieceSets sets = read_piece_sets(before);
+                           const std::uint8_t mover = side_to_move(before);
+                           for (const auto& counts : kCounts) {
+                               g_white_pieces = counts[0];
+                               g_black_pieces = counts[1];
+                               const std::optional<std::int16_t> was = evaluate_full_sets(sets, true);
+                               const std::optional<std::int16_t> is = evaluate_full_sets(read_piece_sets(after), true);
+                               if (!was || !is || full_eval_short_cut(sets)) continue;
+                               const KingShares shares = read_king_shares(sets, mover);
+                               const int change = kind == KING
+                                                      ? king_square_terms(shares, to) - king_square_terms(shares, from)
+                                                      : quiet_line_change(sets, mover, kind, from, to);
+                               ++checked[kind];
+                               if (*is - *was != change && ++mismatches == 1) {
+                                   ADD_FAILURE() << c.name << ": " << move_name(move) << " changes the score by "
+                                                 << *is - *was << ", not " << change;
+                               }
+                           }
+                       });
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(checked[ROOK], 0);
+    EXPECT_GT(checked[BISHOP], 0);
+    EXPECT_GT(checked[KING], 0);
 }
 
 }  // namespace
