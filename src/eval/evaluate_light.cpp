@@ -206,11 +206,46 @@ constexpr SquareSet shelter_watch(bool white) {
 
 constexpr SquareSet SHELTER_WATCH[2] = {shelter_watch(true), shelter_watch(false)};
 
+// By side: the squares of a castled king, the only ones its shelter counts on.
+constexpr SquareSet castled_squares(bool white) {
+    SquareSet squares = 0;
+    for (const Square s : SHELTER_SQUARES[white ? 0 : 1]) squares |= SquareSet{1} << (file_of(s) * 8 + rank_of(s));
+    return squares;
+}
+
+constexpr SquareSet CASTLED_SQUARES[2] = {castled_squares(true), castled_squares(false)};
+
+// By side: the squares where its queen is out early.
+constexpr SquareSet early_queen_squares(bool white) {
+    SquareSet squares = 0;
+    for (int index = 0; index < 64; ++index) {
+        const int own_rank = white ? index % 8 : 7 - index % 8;
+        if (own_rank >= EARLY_QUEEN_OWN_RANK) squares |= SquareSet{1} << index;
+    }
+    return squares;
+}
+
+constexpr SquareSet EARLY_QUEEN_SQUARES[2] = {early_queen_squares(true), early_queen_squares(false)};
+
 bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to) {
-    if (kind == KNIGHT || kind == BISHOP) return true;
-    if (kind != PAWN && kind != ROOK) return false;
+    const int side = colour == WHITE ? 0 : 1;
     const SquareSet squares = SquareSet{1} << from | SquareSet{1} << to;
-    return (squares & SHELTER_WATCH[colour == WHITE ? 0 : 1]) == 0;
+    switch (kind) {
+        case KNIGHT:
+        case BISHOP: return true;
+        case PAWN:
+        case ROOK: return (squares & SHELTER_WATCH[side]) == 0;
+        // A king that neither stood nor lands where a castled king stands has
+        // no shelter before or after.
+        case KING: return (squares & CASTLED_SQUARES[side]) == 0;
+        // A queen that stays on the same side of the early line keeps its
+        // penalty, which only asks which side of it the queen stands on.
+        case QUEEN: {
+            const SquareSet early = squares & EARLY_QUEEN_SQUARES[side];
+            return early == 0 || early == squares;
+        }
+        default: return false;
+    }
 }
 
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {

@@ -75,5 +75,7 @@ int light_side_terms(const PieceSets& sets, std::uint8_t colour);
 // Whether a move of the side's piece of this kind from board index from to
 // the empty square at index to, taking nothing and promoting to nothing,
 // leaves light_side_terms as it was: a knight's or a bishop's always does, a
-// pawn's or a rook's away from the squares its shelter looks at.
+// pawn's or a rook's away from the squares its shelter looks at, a king's
+// away from the squares of a castled king, and a queen's that does not cross
+// into or out of the ranks where it is out early. Castling is no such move.
 bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to);
