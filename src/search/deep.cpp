@@ -266,8 +266,7 @@ inline std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
     return parent.terms;
 }
 
-void take_quiet(LeafParent& parent, const Position& pos) {
-    if (parent.quiet_taken) return;
+[[gnu::noinline]] void take_quiet(LeafParent& parent, const Position& pos) {
     parent.quiet_taken = true;
     const bool white = white_to_move(pos);
     const Square opponent_king = parent.kings[white ? 1 : 0];
@@ -294,25 +293,32 @@ struct QuietMove {
     int sign() const { return mover == WHITE ? 1 : -1; }
 };
 
+// Kept out of the loop over the leaves: a pawn move, or a king step that
+// the short cut scores, scored afresh.
+[[gnu::noinline]] std::optional<int> fresh_quiet_full_terms(const LeafParent& parent, const QuietMove& quiet) {
+    const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
+    if (!e) return std::nullopt;
+    return *e - SIDE_TO_MOVE_BONUS;
+}
+
+// Worked out at the mover's first king step.
+[[gnu::noinline]] void take_king_shares(LeafParent& parent, const QuietMove& quiet) {
+    parent.king_taken = true;
+    parent.king_shares = read_king_shares(parent.sets, quiet.mover);
+    parent.king_terms = king_square_terms(parent.king_shares, quiet.from);
+}
+
 // The full evaluation after a quiet move, less the side-to-move term: a
 // knight or a queen leaves the parent's terms as they were, a rook, bishop or
 // king changes only the terms its own square takes part in (none for a rook
 // or bishop where the short cut scores the board), and a pawn move, or a king
 // step that the short cut scores, is scored afresh.
-std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
-    if (quiet.kind == PAWN || (quiet.kind == KING && parent.short_cut)) {
-        const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
-        if (!e) return std::nullopt;
-        return *e - SIDE_TO_MOVE_BONUS;
-    }
+inline std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
+    if (quiet.kind == PAWN || (quiet.kind == KING && parent.short_cut)) return fresh_quiet_full_terms(parent, quiet);
     const std::optional<int> terms = parent_terms(parent, false);
     if (!terms || quiet.kind == KNIGHT || quiet.kind == QUEEN || parent.short_cut) return terms;
     if (quiet.kind == KING) {
-        if (!parent.king_taken) {
-            parent.king_taken = true;
-            parent.king_shares = read_king_shares(parent.sets, quiet.mover);
-            parent.king_terms = king_square_terms(parent.king_shares, quiet.from);
-        }
+        if (!parent.king_taken) take_king_shares(parent, quiet);
         return *terms + king_square_terms(parent.king_shares, quiet.to) - parent.king_terms;
     }
     return *terms + quiet_line_change(parent.sets, quiet.mover, quiet.kind, quiet.from, quiet.to);
@@ -321,7 +327,7 @@ std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) 
 // The light evaluation after a quiet move, less the side-to-move term: the
 // parent's terms with the mover's own terms taken again where the move can
 // change them, and the moving piece's square bonus taken for its new square.
-std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet) {
+[[gnu::always_inline]] inline std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet) {
     const std::optional<int> parent_static = parent_terms(parent, true);
     if (!parent_static) return std::nullopt;
     int terms = *parent_static;
@@ -340,13 +346,14 @@ std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet)
 // worth its evaluation, and that differs from the parent's only in the terms
 // the moving piece takes part in. A quiet move loses no piece to a threat.
 // Empty where this cannot be told.
-std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, const Move& move) {
+[[gnu::always_inline]] inline std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent,
+                                                                       const Move& move) {
     const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
                              board_index(move.to)};
     if (quiet.kind == KING && (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
-    take_quiet(parent, pos);
+    if (!parent.quiet_taken) take_quiet(parent, pos);
     if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return std::nullopt;
     const bool white_at_leaf = parent.mover != WHITE;
     // Where the parent cannot vouch for the opponent's move, the leaf's
@@ -364,10 +371,11 @@ std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent, 
     return static_cast<std::int16_t>(*terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
-std::optional<std::int16_t> leaf_from_parent(const Position& pos, LeafParent& parent, const Move& move, int ply) {
-    if (move.captured_slot == NO_CAPTURE && move.promotion == 0) {
-        if (const std::optional<std::int16_t> quiet = quiet_leaf(pos, parent, move)) return quiet;
-    }
+// Any other leaf: a capture, a promotion, castling, or a quiet move whose
+// check or whose opponent's reply the parent could not vouch for. Its planes
+// are worked out to test it for check and for a reply; empty where they
+// cannot tell.
+std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, int ply) {
     const bool white_at_leaf = !white_to_move(pos);
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
@@ -413,14 +421,37 @@ std::int16_t made_leaf(const Position& pos, const LightScan& scan, const Move& m
     return s;
 }
 
-std::int16_t score_leaf(const Position& pos, LeafParent& parent, const Move& move, Position& work, int ply) {
-    const std::optional<std::int16_t> quick = leaf_from_parent(pos, parent, move, ply);
-    if (!quick) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
+// A leaf's score as the parent works it out, which a build that checks
+// itself compares with the made leaf's.
+std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& parent, const Move& move,
+                          Position& work, int ply) {
     if constexpr (SELF_CHECK) {
-        self_check(*quick == made_leaf(pos, whole_scan(parent, pos), move, work, ply),
+        self_check(quick == made_leaf(pos, whole_scan(parent, pos), move, work, ply),
                    "a leaf scored from its parent differs from the made leaf");
     }
-    return *quick;
+    return quick;
+}
+
+// Kept out of the loop over the leaves, which mostly takes the quiet ones.
+[[gnu::noinline]] std::int16_t score_leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move,
+                                                      Position& work, int ply) {
+    const std::optional<std::int16_t> quick = leaf_from_planes(pos, parent, move, ply);
+    if (!quick) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
+    return checked_leaf(*quick, pos, parent, move, work, ply);
+}
+
+// Inlined, quiet leaf and all, into the loop over a leaf parent's moves (the
+// loops below ask for that of their lambdas too), so that the most common
+// leaf costs no call.
+[[gnu::always_inline]] inline std::int16_t score_leaf(const Position& pos, LeafParent& parent, const Move& move,
+                                                      Position& work, int ply) {
+    ++g_search_nodes;
+    if (move.captured_slot == NO_CAPTURE && move.promotion == 0) {
+        if (const std::optional<std::int16_t> quiet = quiet_leaf(pos, parent, move)) {
+            return checked_leaf(*quiet, pos, parent, move, work, ply);
+        }
+    }
+    return score_leaf_from_planes(pos, parent, move, work, ply);
 }
 
 // A bucket that is filled before it is searched.
@@ -470,10 +501,10 @@ std::int16_t search_buckets(int ply, bool white, std::int16_t alpha, std::int16_
 std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     LeafParent parent = leaf_parent(*pos, ply);
     Position& work = g_ply_positions[ply];
-    return search_buckets(ply, white_to_move(*pos), alpha, beta, [&](const Move& move, std::int16_t, std::int16_t) {
-        ++g_search_nodes;
-        return score_leaf(*pos, parent, move, work, ply + 1);
-    });
+    return search_buckets(ply, white_to_move(*pos), alpha, beta,
+                          [&](const Move& move, std::int16_t, std::int16_t) __attribute__((always_inline)) {
+                              return score_leaf(*pos, parent, move, work, ply + 1);
+                          });
 }
 
 // A node in stages: its captures and promotions are dealt and searched first,
@@ -513,8 +544,7 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
     LeafParent parent = leaf_parent(*pos, ply);
     Position& work = g_ply_positions[ply];
     return search_in_stages(pos, ply, alpha, beta, LEAF_PARENT_WALK, parent.sets, order_noisy_moves_deep,
-                            [&](const Move& move, std::int16_t, std::int16_t) {
-                                ++g_search_nodes;
+                            [&](const Move& move, std::int16_t, std::int16_t) __attribute__((always_inline)) {
                                 return score_leaf(*pos, parent, move, work, ply + 1);
                             });
 }
