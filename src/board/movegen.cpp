@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -572,44 +575,73 @@ ListSlots list_slots(const Square* list) {
 #endif
 }
 
+// Bit i set for each slot i of the list whose square is in the set, among
+// the filled slots, which must all hold squares on the board.
+unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
+#if defined(__SSSE3__)
+    // Byte f of the set is file f: each slot picks its file's byte, then the
+    // bit of its rank out of it.
+    const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+    const __m128i files = _mm_and_si128(_mm_srli_epi16(squares, 4), _mm_set1_epi8(0x0F));
+    const __m128i ranks = _mm_and_si128(squares, _mm_set1_epi8(7));
+    const __m128i file_bytes = _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(set)), files);
+    const __m128i rank_bits = _mm_shuffle_epi8(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0), ranks);
+    const __m128i missed = _mm_cmpeq_epi8(_mm_and_si128(file_bytes, rank_bits), _mm_setzero_si128());
+    return ~static_cast<unsigned>(_mm_movemask_epi8(missed)) & filled;
+#else
+    unsigned slots = 0;
+    for (unsigned left = filled; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        if ((set >> board_index(list[i]) & 1) != 0) slots |= 1u << i;
+    }
+    return slots;
+#endif
+}
+
 // The walk of the captures and promotions, which counts at most how many
 // quiet moves the pieces have: a king or a piece steps onto empty squares it
 // reaches, two of them for a pawn's push, two more for the king's castling.
 // A piece that reaches no opponent's piece, and a pawn that takes nothing and
-// does not promote, has only quiet moves and is passed over. Double check,
-// where only the king moves, is rare enough to be left to the whole walk.
-bool walk_noisy_moves(Generator& g) {
+// does not promote, has only quiet moves and is passed over. The pawns are
+// told apart slot by slot in one go, and only the other pieces are read one
+// by one. False where a slot holds no piece of the mover (a square off the
+// board, an empty one, the opponent's piece): the whole walk then goes its
+// own way. Double check, where only the king moves, is rare enough to be left
+// to the whole walk.
+bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const ListSlots slots = list_slots(own_list);
     if ((slots.filled & slots.off_board) != 0 || checker_count(g.checks) > 1) return false;
-    const Piece* board = g.pos.board;
-    const SquareSet free_targets = ~g.own & g.evasions;
-    const SquareSet theirs = g.theirs;
-    const SquareSet empty = ~g.occupied;
+    SquareSet own_pieces = 0;
+    for (int kind = KING; kind <= PAWN; ++kind) own_pieces |= g.own & sets.of_kind(kind);
+    if (slots_in(own_list, slots.filled, own_pieces) != slots.filled) return false;
     // The squares from which a pawn may take or promote: one rank behind and
     // a file beside each piece it could take, and the rank before its last.
     // A step off the a- or h-file wraps onto the far file, which only adds a
     // pawn to walk.
-    const SquareSet prey = theirs | g.ep_set;
+    const SquareSet prey = g.theirs | g.ep_set;
     constexpr SquareSet SEVENTH_RANK = 0x4040404040404040, SECOND_RANK = 0x0202020202020202;
     const SquareSet noisy_pawn_squares = g.mover == WHITE ? prey >> 9 | prey << 7 | SEVENTH_RANK
                                                           : prey >> 7 | prey << 9 | SECOND_RANK;
-    int bound = 0;
-    for (unsigned left = slots.filled; left != 0; left &= left - 1) {
+    const SquareSet own_pawns = g.own & sets.of_kind(PAWN);
+    const unsigned pawn_slots = slots_in(own_list, slots.filled, own_pawns);
+    unsigned noisy_slots = slots_in(own_list, pawn_slots, noisy_pawn_squares);
+    const Piece* board = g.pos.board;
+    const SquareSet empty = ~g.occupied;
+    int bound = 2 * std::popcount(pawn_slots);
+    for (unsigned left = slots.filled & ~pawn_slots; left != 0; left &= left - 1) {
         const int i = std::countr_zero(left);
         const int from = board_index(own_list[i]);
         const int kind = kind_of(board[from]);
-        if (kind == NO_KIND || kind > PAWN) return false;
-        bool may_be_noisy;
-        if (kind == PAWN) {
-            bound += 2;
-            may_be_noisy = (noisy_pawn_squares >> from & 1) != 0;
-        } else {
-            const SquareSet reach = PIECE_REACH.by_kind[kind][from];
-            bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
-            may_be_noisy = (reach & theirs) != 0;
-        }
-        if (may_be_noisy) piece_moves<Walk::Noisy>(g, from, kind, i, free_targets);
+        const SquareSet reach = PIECE_REACH.by_kind[kind][from];
+        bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
+        if ((reach & g.theirs) != 0) noisy_slots |= 1u << i;
+    }
+    const SquareSet free_targets = ~g.own & g.evasions;
+    for (; noisy_slots != 0; noisy_slots &= noisy_slots - 1) {
+        const int i = std::countr_zero(noisy_slots);
+        const int from = board_index(own_list[i]);
+        piece_moves<Walk::Noisy>(g, from, kind_of(board[from]), i, free_targets);
     }
     g.quiet_bound += bound;
     g.quiet_slots = slots.filled;
@@ -678,7 +710,7 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
     StagedWalk& staged_walk = g_staged_walks[walk];
     Generator& g = staged_walk.generator.emplace(pos, noisy);
     set_up(g, sets);
-    const bool finished = walk_noisy_moves(g);
+    const bool finished = walk_noisy_moves(g, sets);
     noisy.count = static_cast<std::uint16_t>(g.count);
     noisy.in_check = finished && g.checks != 0;
     noisy.mated = 0;

@@ -634,6 +634,40 @@ TEST(GenerateInStages, RefusedWhereOnlyTheWholeWalkWillDo) {
     }
 }
 
+// The stages read the kinds off the planes and hold the list to them: a slot
+// on an empty square, on the opponent's piece or on a byte of no kind is left
+// to the whole walk, which stops there. A square in two slots is walked twice
+// by both walks, and so is staged.
+TEST(GenerateInStages, HoldTheListToTheBoard) {
+    Position emptied = position_from(START_FEN);
+    emptied.board[board_index(0x31)] = 0;  // d2, White's slot 3
+    Position opponents = position_from(START_FEN);
+    opponents.white_list[3] = 0x36;  // d7, a Black pawn
+    Position no_kind = position_from(START_FEN);
+    no_kind.board[board_index(0x31)] = WHITE | 7;
+    Position twice = position_from(START_FEN);
+    twice.white_list[3] = twice.white_list[4];  // e2 in two slots, d2 in none
+    const struct {
+        const char* name;
+        const Position& pos;
+        bool staged;
+    } cases[] = {
+        {"empty square", emptied, false},
+        {"opponent's piece", opponents, false},
+        {"no kind", no_kind, false},
+        {"square in two slots", twice, true},
+    };
+    for (const auto& c : cases) {
+        MoveList noisy;
+        EXPECT_EQ(generate_noisy_moves(0, c.pos, read_piece_sets(c.pos), noisy), c.staged) << c.name;
+    }
+    long staged = 0, differences = 0;
+    std::string first;
+    expect_same_stages(twice, staged, differences, first);
+    EXPECT_EQ(staged, 1);
+    EXPECT_EQ(differences, 0) << first;
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
