@@ -515,6 +515,9 @@ template <Walk W>
 // among them. Pawns are left out: they move by colour.
 struct PieceReach {
     SquareSet by_kind[PAWN][64];
+    // The first square of each of its moves: a piece with none of them empty
+    // has no quiet move. A king's castling passes over one of its steps.
+    SquareSet first_steps[PAWN][64];
 };
 
 constexpr PieceReach build_piece_reach() {
@@ -525,6 +528,10 @@ constexpr PieceReach build_piece_reach() {
         reach.by_kind[ROOK][from] = ATTACK_SETS.straight_lines[from];
         reach.by_kind[BISHOP][from] = ATTACK_SETS.diagonal_lines[from];
         reach.by_kind[KNIGHT][from] = ATTACK_SETS.knight[from];
+        for (int kind = KING; kind < PAWN; ++kind) {
+            const SquareSet next = kind == KNIGHT ? ~SquareSet{0} : ATTACK_SETS.king[from];
+            reach.first_steps[kind][from] = reach.by_kind[kind][from] & next;
+        }
     }
     return reach;
 }
@@ -660,6 +667,8 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
         g.quiet_slots &= g.quiet_slots - 1;
         const int from = board_index(own_list[i]);
         const int kind = kind_of(g.pos.board[from]);
+        // A piece hemmed in on every side it moves to is passed over.
+        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.occupied) == 0) continue;
         piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
         if (g.quiet_count > listed) return;
     }
