@@ -227,25 +227,35 @@ constexpr SquareSet early_queen_squares(bool white) {
 
 constexpr SquareSet EARLY_QUEEN_SQUARES[2] = {early_queen_squares(true), early_queen_squares(false)};
 
+// By side and kind: the squares on which a quiet move of such a piece can
+// change the side's terms. A knight or a bishop changes none of them; a pawn
+// or a rook only those its shelter looks at; a king only where a castled king
+// stands, since elsewhere it has no shelter before or after.
+constexpr std::array<std::array<SquareSet, 8>, 2> build_side_term_squares() {
+    std::array<std::array<SquareSet, 8>, 2> squares = {};
+    for (int side = 0; side < 2; ++side) {
+        squares[side].fill(~SquareSet{0});
+        squares[side][KNIGHT] = 0;
+        squares[side][BISHOP] = 0;
+        squares[side][PAWN] = SHELTER_WATCH[side];
+        squares[side][ROOK] = SHELTER_WATCH[side];
+        squares[side][KING] = CASTLED_SQUARES[side];
+    }
+    return squares;
+}
+
+constexpr std::array<std::array<SquareSet, 8>, 2> SIDE_TERM_SQUARES = build_side_term_squares();
+
 bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to) {
     const int side = colour == WHITE ? 0 : 1;
     const SquareSet squares = SquareSet{1} << from | SquareSet{1} << to;
-    switch (kind) {
-        case KNIGHT:
-        case BISHOP: return true;
-        case PAWN:
-        case ROOK: return (squares & SHELTER_WATCH[side]) == 0;
-        // A king that neither stood nor lands where a castled king stands has
-        // no shelter before or after.
-        case KING: return (squares & CASTLED_SQUARES[side]) == 0;
-        // A queen that stays on the same side of the early line keeps its
-        // penalty, which only asks which side of it the queen stands on.
-        case QUEEN: {
-            const SquareSet early = squares & EARLY_QUEEN_SQUARES[side];
-            return early == 0 || early == squares;
-        }
-        default: return false;
+    // A queen that stays on the same side of the early line keeps its
+    // penalty, which only asks which side of it the queen stands on.
+    if (kind == QUEEN) {
+        const SquareSet early = squares & EARLY_QUEEN_SQUARES[side];
+        return early == 0 || early == squares;
     }
+    return (squares & SIDE_TERM_SQUARES[side][kind]) == 0;
 }
 
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {
