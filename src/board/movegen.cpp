@@ -26,7 +26,6 @@ constexpr int PROMOTION_PIECES = 4;  // queen, rook, bishop, knight
 constexpr SquareSet EVERY_SQUARE = ~SquareSet{0};
 
 constexpr SquareSet bit_at(int index) { return SquareSet{1} << index; }
-constexpr Square square_at(int index) { return make_square(index >> 3, index & 7); }
 
 // A Move is written as one eight-byte word: from, to, piece slot, captured slot,
 // promotion, then the zero reserved byte and score, lowest byte first.
@@ -515,8 +514,9 @@ template <Walk W>
 // among them. Pawns are left out: they move by colour.
 struct PieceReach {
     SquareSet by_kind[PAWN][64];
-    // The first square of each of its moves: a piece with none of them empty
-    // has no quiet move. A king's castling passes over one of its steps.
+    // The first square of each of its moves: a piece whose own pieces stand
+    // on all of them has no move. A king's castling passes over one of its
+    // steps.
     SquareSet first_steps[PAWN][64];
 };
 
@@ -592,7 +592,8 @@ unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
     const __m128i files = _mm_and_si128(_mm_srli_epi16(squares, 4), _mm_set1_epi8(0x0F));
     const __m128i ranks = _mm_and_si128(squares, _mm_set1_epi8(7));
     const __m128i file_bytes = _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(set)), files);
-    const __m128i rank_bits = _mm_shuffle_epi8(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0), ranks);
+    const __m128i rank_masks = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i rank_bits = _mm_shuffle_epi8(rank_masks, ranks);
     const __m128i missed = _mm_cmpeq_epi8(_mm_and_si128(file_bytes, rank_bits), _mm_setzero_si128());
     return ~static_cast<unsigned>(_mm_movemask_epi8(missed)) & filled;
 #else
@@ -667,8 +668,9 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
         g.quiet_slots &= g.quiet_slots - 1;
         const int from = board_index(own_list[i]);
         const int kind = kind_of(g.pos.board[from]);
-        // A piece hemmed in on every side it moves to is passed over.
-        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.occupied) == 0) continue;
+        // A piece hemmed in by its own on every side it moves to has no move
+        // at all, and is passed over.
+        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.own) == 0) continue;
         piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
         if (g.quiet_count > listed) return;
     }

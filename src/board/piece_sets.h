@@ -134,6 +134,5 @@ constexpr int square_count(SquareSet set) { return std::popcount(set); }
 // king (only a hand-made one) reads that king.
 constexpr Square first_square(SquareSet set) {
     if (set == 0) return 0;
-    const int index = std::countr_zero(set);
-    return make_square(index / 8, index % 8);
+    return square_at(std::countr_zero(set));
 }

@@ -25,6 +25,8 @@ constexpr int file_of(Square s) { return s >> 4; }
 constexpr int rank_of(Square s) { return s & 7; }
 constexpr int board_index(Square s) { return file_of(s) * 8 + rank_of(s); }
 constexpr Square make_square(int file, int rank) { return static_cast<Square>(file << 4 | rank); }
+// The square of a board index (0..63): board_index the other way round.
+constexpr Square square_at(int index) { return make_square(index >> 3, index & 7); }
 constexpr int kind_of(Piece p) { return p & KIND_MASK; }
 constexpr int colour_of(Piece p) { return p & SIDE_MASK; }
 constexpr std::uint8_t opponent_of(std::uint8_t side) { return side == WHITE ? BLACK : WHITE; }

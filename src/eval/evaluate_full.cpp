@@ -292,8 +292,6 @@ std::int16_t score_sets(const PieceSets& sets, bool white_to_move, const Positio
                                      side_term(white_to_move));
 }
 
-constexpr Square square_at(int index) { return make_square(index / 8, index % 8); }
-
 }  // namespace
 
 std::optional<std::int16_t> score_without_moves(const Position& pos, bool in_check) {
@@ -327,7 +325,8 @@ int quiet_line_change(const PieceSets& sets, std::uint8_t colour, int kind, int 
     const Square enemy_king = first_square(sets.of(colour == WHITE ? BLACK : WHITE, KING));
     int change = 0;
     if (kind == BISHOP) {
-        change = BISHOP_AIM_BONUS * (bishop_aims_at(square_at(to), enemy_king) - bishop_aims_at(square_at(from), enemy_king));
+        change = BISHOP_AIM_BONUS *
+                 (bishop_aims_at(square_at(to), enemy_king) - bishop_aims_at(square_at(from), enemy_king));
     } else {
         const SquareSet rooks = sets.of(colour, ROOK);
         const SquareSet pawns = sets.of(colour, PAWN);
@@ -368,7 +367,8 @@ KingShares read_king_shares(const PieceSets& sets, std::uint8_t colour) {
 
 int king_square_terms(const KingShares& shares, int index) {
     const Square king = square_at(index);
-    int terms = bishop_aim_bonus(shares.enemy_bishops, king) + near_king_bonus({shares.enemy_files, shares.enemy_ranks}, king);
+    int terms = bishop_aim_bonus(shares.enemy_bishops, king) +
+                near_king_bonus({shares.enemy_files, shares.enemy_ranks}, king);
     for (unsigned files = shares.escorted_files; files != 0; files &= files - 1) {
         terms += race_escort_share(std::countr_zero(files), king);
     }
