@@ -99,3 +99,20 @@ inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, in
     return (lines_through_king & arrival) != 0 &&
            (ATTACK_SETS.between[lines.king][to] & lines.occupied & ~(SquareSet{1} << from)) == 0;
 }
+
+// The same for every quiet move of one piece, to any of the targets: a
+// knight or a pawn checks from the squares that attack the king, a slider
+// from a line through it, and a piece that stands alone before a line of its
+// own side may uncover one wherever it goes.
+inline bool quiet_piece_may_check(const CheckLines& lines, int kind, int from, SquareSet targets) {
+    if ((lines.discoverers >> from & 1) != 0) return true;
+    SquareSet checking = ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king];
+    if (kind == KNIGHT) checking = ATTACK_SETS.knight[lines.king];
+    if (kind == PAWN) checking = ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king];
+    if (kind == KING) checking = 0;
+    for (SquareSet near = targets & checking; near != 0; near &= near - 1) {
+        if (quiet_move_may_check(lines, kind, from, std::countr_zero(near))) return true;
+    }
+    return false;
+}
+

@@ -676,16 +676,125 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     }
 }
 
+// The squares along one direction slot up to the first piece met, that
+// piece's square included.
+SquareSet ray_reach(int from, int slot, SquareSet occupied) {
+    const SquareSet ray = SLOT_RAYS.by_slot[from][slot];
+    const SquareSet blockers = ray & occupied;
+    if (blockers == 0) return ray;
+    const int first = ascends(slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return ray ^ SLOT_RAYS.by_slot[first][slot];
+}
+
+// A pawn's pushes that do not promote: one square forward onto an empty one,
+// then from its starting rank a second.
+SquareSet quiet_pushes(const Generator& g, int from) {
+    const bool white = g.mover == WHITE;
+    const int rank = from & 7;
+    if (rank == (white ? 6 : 1) || rank == (white ? 7 : 0)) return 0;
+    const int forward = white ? 1 : -1;
+    if ((g.occupied & bit_at(from + forward)) != 0) return 0;
+    SquareSet pushes = bit_at(from + forward);
+    if (rank == (white ? 1 : 6) && (g.occupied & bit_at(from + 2 * forward)) == 0) pushes |= bit_at(from + 2 * forward);
+    return pushes;
+}
+
+// The king's steps onto empty squares that nothing attacks once it has left,
+// as king_moves refuses them: never back along the line of a checking slider.
+SquareSet quiet_king_steps(const Generator& g, int from) {
+    SquareSet steps = ATTACK_SETS.king[from] & ~g.occupied & ~attacked_by_steppers(g);
+    for (unsigned refused = retreat_slots(g.checks); refused != 0; refused &= refused - 1) {
+        steps &= ~(SLOT_RAYS.by_slot[from][std::countr_zero(refused)] & ATTACK_SETS.king[from]);
+    }
+    for (SquareSet left = steps; left != 0; left &= left - 1) {
+        const int to = std::countr_zero(left);
+        if (attacked_by_slider(g, to)) steps ^= bit_at(to);
+    }
+    return steps;
+}
+
+// Whether the king on board index from can castle to either side, as
+// king_moves allows it: from e1 or e8, through a step it can take safely, to
+// a square nothing attacks.
+bool can_castle(const Generator& g, int from, SquareSet safe_steps) {
+    if ((from >> 3) != 4) return false;
+    for (const int step : {-8, 8}) {
+        if ((safe_steps & bit_at(from + step)) == 0 || !castling_allowed(g, from, step < 0)) continue;
+        const int to = from + 2 * step;
+        if ((attacked_by_steppers(g) & bit_at(to)) == 0 && !attacked_by_slider(g, to)) return true;
+    }
+    return false;
+}
+
+// The empty squares a piece's quiet moves go to, its pin and the answer to a
+// check included.
+SquareSet quiet_targets(const Generator& g, int from, int kind) {
+    if (kind == KING) return quiet_king_steps(g, from);
+    SquareSet allowed = ~g.occupied & g.evasions;
+    if ((g.pinned & bit_at(from)) != 0) allowed &= g.pin_line[from];
+    switch (kind) {
+        case KNIGHT: return ATTACK_SETS.knight[from] & allowed;
+        case PAWN: return quiet_pushes(g, from) & allowed;
+        default: break;
+    }
+    SquareSet reach = 0;
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        const bool diagonal = (slot & 1) != 0;
+        if ((kind == BISHOP && !diagonal) || (kind == ROOK && diagonal)) continue;
+        reach |= ray_reach(from, slot, g.occupied);
+    }
+    return reach & allowed;
+}
+
+// Whether every piece of the opponent on the board stands in its list: where
+// one does not, a move onto it takes nothing and is quiet, which no set of
+// empty squares shows.
+bool opponent_listed(const Generator& g) {
+    SquareSet listed = 0;
+    for (int slot = 0; slot < 16; ++slot) {
+        const Square s = g.opponent_list[slot];
+        if (s == NO_SQUARE) continue;
+        if (file_of(s) > 7) return false;
+        listed |= bit_at(board_index(s));
+    }
+    return (g.theirs & ~listed) == 0;
+}
+
 // The walk of a node in stages and, in a build that checks itself, the split
 // walk it is compared with.
 struct StagedWalk {
     std::optional<Generator> generator;
     MoveList checked_noisy;
     MoveList checked_quiet;
+    // Taken a piece at a time: the piece found, its list slot, whether the
+    // opponent's list holds its pieces (known once asked), and how many quiet
+    // moves the pieces before it had.
+    QuietPiece piece;
+    int slot;
+    int listed_asked;  // -1 until asked, then 0 or 1
+    int walked;
 };
 
 // By the caller's walk number.
 StagedWalk g_staged_walks[STAGED_WALKS];
+
+// The quiet moves of the walk's current piece appended to the list, and in a
+// build that checks itself compared with the split walk's.
+int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
+    Generator& g = *staged_walk.generator;
+    g.quiet_entries = entries;
+    g.quiet_count = count;
+    piece_moves<Walk::Quiet>(g, staged_walk.piece.from, staged_walk.piece.kind, staged_walk.slot, ~g.own & g.evasions);
+    const int added = g.quiet_count - count;
+    if constexpr (SELF_CHECK) {
+        const MoveList& checked = staged_walk.checked_quiet;
+        self_check(staged_walk.walked + added <= checked.count &&
+                       std::memcmp(checked.entries + staged_walk.walked, entries + count, sizeof(Move) * added) == 0,
+                   "a piece's quiet moves differ from the split walk's");
+    }
+    staged_walk.walked += added;
+    return added;
+}
 
 }  // namespace
 
@@ -726,6 +835,8 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
     noisy.in_check = finished && g.checks != 0;
     noisy.mated = 0;
     const bool staged = finished && g.count + g.quiet_bound <= MAX_MOVES;
+    staged_walk.listed_asked = -1;
+    staged_walk.walked = 0;
     if constexpr (SELF_CHECK) {
         if (staged) {
             const MoveList& checked_noisy = staged_walk.checked_noisy;
@@ -737,6 +848,48 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
         }
     }
     return staged;
+}
+
+bool next_quiet_piece(int walk, QuietPiece& piece) {
+    StagedWalk& staged_walk = g_staged_walks[walk];
+    Generator& g = *staged_walk.generator;
+    if (staged_walk.listed_asked < 0) staged_walk.listed_asked = opponent_listed(g) ? 1 : 0;
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    while (g.quiet_slots != 0) {
+        const int i = std::countr_zero(g.quiet_slots);
+        g.quiet_slots &= g.quiet_slots - 1;
+        const int from = board_index(own_list[i]);
+        const int kind = kind_of(g.pos.board[from]);
+        const SquareSet targets = quiet_targets(g, from, kind);
+        piece = {kind, from, i, targets, kind == KING && can_castle(g, from, targets)};
+        if (piece.targets == 0 && !piece.must_list) continue;
+        piece.must_list = piece.must_list || staged_walk.listed_asked == 0;
+        staged_walk.piece = piece;
+        staged_walk.slot = i;
+        return true;
+    }
+    if constexpr (SELF_CHECK) {
+        self_check(staged_walk.walked == staged_walk.checked_quiet.count, "the pieces walked missed quiet moves");
+    }
+    return false;
+}
+
+void list_quiet_piece(int walk, MoveList& quiet) {
+    StagedWalk& staged_walk = g_staged_walks[walk];
+    quiet.count = static_cast<std::uint16_t>(quiet.count + append_piece_moves(staged_walk, quiet.entries, quiet.count));
+}
+
+void pass_quiet_piece(int walk) {
+    StagedWalk& staged_walk = g_staged_walks[walk];
+    const int targets = square_count(staged_walk.piece.targets);
+    if constexpr (SELF_CHECK) {
+        MoveList listed;
+        const int walked = staged_walk.walked;
+        self_check(append_piece_moves(staged_walk, listed.entries, 0) == targets && !staged_walk.piece.must_list,
+                   "a piece passed over has other moves than its targets");
+        staged_walk.walked = walked;
+    }
+    staged_walk.walked += targets;
 }
 
 bool generate_next_quiet_moves(int walk, MoveList& quiet) {

@@ -75,3 +75,29 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
 // in the split walk's order, and tells whether it appended any. False once
 // every piece is walked.
 bool generate_next_quiet_moves(int walk, MoveList& quiet);
+
+// The same walk of the quiet moves taken a piece at a time, for a node that
+// may count a piece's moves without searching them: the next piece that may
+// have a quiet move, with the squares those moves go to.
+struct QuietPiece {
+    int kind;
+    int from;           // board index
+    int slot;           // in the mover's list
+    SquareSet targets;  // the empty squares its quiet moves go to, castling aside
+    // Its moves are more than its targets (a king that may castle), or the
+    // lists disagree with the board: they must be listed, not counted.
+    bool must_list;
+};
+
+// Goes on to the next piece of walk number walk that may have a quiet move;
+// false once every piece is walked. The piece is then either listed or
+// passed over before the next is asked for.
+bool next_quiet_piece(int walk, QuietPiece& piece);
+
+// Appends to quiet the quiet moves of the piece next_quiet_piece found, in
+// the split walk's order.
+void list_quiet_piece(int walk, MoveList& quiet);
+
+// Passes over that piece, whose moves are as many as its targets.
+void pass_quiet_piece(int walk);
+

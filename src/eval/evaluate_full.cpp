@@ -3,6 +3,7 @@
 // few operations on bytes of those sets instead of a pass over counters.
 #include "eval/evaluate_full.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -378,3 +379,71 @@ int king_square_terms(const KingShares& shares, int index) {
     // Every one of them counts against the king's side.
     return shares.white ? -terms : terms;
 }
+
+namespace {
+
+// The squares of the file ahead of a pawn on board index from, up to the
+// last rank, as its side marches.
+SquareSet squares_ahead(int from, bool white) {
+    const SquareSet file = SquareSet{0xFF} << (from & ~7);
+    const SquareSet above = file & ~((SquareSet{2} << from) - 1);
+    return white ? above : file & ((SquareSet{1} << from) - 1);
+}
+
+// A pawn's push changes only its own file's passed-pawn term and the rank it
+// leaves, which may open to the side's rooks: the enemy's pawns stand where
+// they stood, and a pawn moving on can only stop being ahead of them. The
+// pawn's term can only rise if it is the front pawn of its file with no enemy
+// pawn ahead, where it gains its worth by rank and, if it was not passed
+// before, its side bonus and race as well.
+int pawn_push_gain(const PieceSets& sets, std::uint8_t colour, int from, SquareSet targets) {
+    const bool white = colour == WHITE;
+    const SquareSet own_pawns = sets.of(colour, PAWN);
+    const SquareSet enemy_pawns = sets.of(white ? BLACK : WHITE, PAWN);
+    const SquareSet rank = SquareSet{0x0101010101010101} << (from & 7);
+    const bool rank_opens = (sets.of(colour, ROOK) & rank) != 0 && (own_pawns & rank) == (SquareSet{1} << from);
+    const int opened = rank_opens ? ROOK_RANK_BONUS + ROOK_RANK_NEAR_KING : 0;
+    const SquareSet ahead = squares_ahead(from, white);
+    if (((own_pawns | enemy_pawns) & ahead) != 0) return opened;
+    const int furthest = white ? 63 - std::countl_zero(targets) : std::countr_zero(targets);
+    const auto own_rank = [white](int index) { return white ? index & 7 : 7 - (index & 7); };
+    const PawnEntry& pawns = pawn_memo(sets.of(WHITE, PAWN), sets.of(BLACK, PAWN));
+    const int gained_worth = passed_pawn_value(own_rank(furthest));
+    if ((pawns.passed[white ? 0 : 1] >> from & 1) != 0) {
+        return opened + gained_worth - passed_pawn_value(own_rank(from)) + PASSED_SIDE_BONUS;
+    }
+    const std::uint8_t enemy = white ? BLACK : WHITE;
+    const int race = king_race_bonus(from / 8, white, square_count(sets.of(enemy, QUEEN)),
+                                     first_square(sets.of(colour, KING)), first_square(sets.of(enemy, KING)));
+    return opened + gained_worth + 2 * PASSED_SIDE_BONUS + std::max(race, 0);
+}
+
+}  // namespace
+
+int full_quiet_gain(const PieceSets& sets, std::uint8_t colour, int kind, int from, SquareSet targets) {
+    switch (kind) {
+        case PAWN: return pawn_push_gain(sets, colour, from, targets);
+        // A rook changes either its file or its rank: at most one line opens.
+        case ROOK: return ROOK_FILE_BONUS + ROOK_FILE_NEAR_KING;
+        case BISHOP: {
+            const Square enemy_king = first_square(sets.of(colour == WHITE ? BLACK : WHITE, KING));
+            if (bishop_aims_at(square_at(from), enemy_king)) return 0;
+            for (; targets != 0; targets &= targets - 1) {
+                if (bishop_aims_at(square_at(std::countr_zero(targets)), enemy_king)) return BISHOP_AIM_BONUS;
+            }
+            return 0;
+        }
+        // Only whether a side has a queen counts, and no term looks at a knight.
+        default: return 0;
+    }
+}
+
+int king_step_gain(const KingShares& shares, int from, SquareSet targets) {
+    const int sign = shares.white ? 1 : -1;
+    int best = sign * king_square_terms(shares, std::countr_zero(targets));
+    for (SquareSet left = targets & (targets - 1); left != 0; left &= left - 1) {
+        best = std::max(best, sign * king_square_terms(shares, std::countr_zero(left)));
+    }
+    return best - sign * king_square_terms(shares, from);
+}
+

@@ -79,6 +79,18 @@ KingShares read_king_shares(const PieceSets& sets, std::uint8_t colour);
 // departure.
 int king_square_terms(const KingShares& shares, int index);
 
+// The most that a quiet move (one that takes nothing, promotes to nothing and
+// is not castling) of the colour's piece of this kind other than its king,
+// from board index from to one of the targets, can raise the full evaluation
+// for the colour: its own score less the other side's. Holds on a board that
+// the short cut does not score, with two bishops a side at most; reads the
+// piece counts from the two globals.
+int full_quiet_gain(const PieceSets& sets, std::uint8_t colour, int kind, int from, SquareSet targets);
+
+// The same for a step of the king from board index from to one of the
+// targets, read off its shares.
+int king_step_gain(const KingShares& shares, int from, SquareSet targets);
+
 // The same score read plainly, piece by piece into g_eval_scratch and file by
 // file out of it: what the checked build and the tests hold evaluate_full to.
 std::int16_t evaluate_full_plain(const Position& pos, bool in_check);

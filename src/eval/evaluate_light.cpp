@@ -1,5 +1,6 @@
 #include "eval/evaluate_light.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -256,6 +257,42 @@ bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to
         return early == 0 || early == squares;
     }
     return (squares & SIDE_TERM_SQUARES[side][kind]) == 0;
+}
+
+// The best change of the square bonus among the targets.
+int best_square_gain(int side, int kind, int from, SquareSet targets) {
+    const auto& values = PIECE_SQUARE_VALUES[side][kind];
+    int best = values[std::countr_zero(targets)];
+    for (SquareSet left = targets & (targets - 1); left != 0; left &= left - 1) {
+        best = std::max<int>(best, values[std::countr_zero(left)]);
+    }
+    return best - values[from];
+}
+
+// By side: the rook squares that keep its king from counting as castled.
+constexpr SquareSet SHELTER_ROOK_SQUARES[2] = {SquareSet{1} << 56 | SquareSet{1} << 0 | SquareSet{1} << 8,
+                                               SquareSet{1} << 63 | SquareSet{1} << 7 | SquareSet{1} << 15};
+constexpr int FULL_SHELTER = 4 * SHELTER_BONUS;
+
+int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets) {
+    const int side = colour == WHITE ? 0 : 1;
+    switch (kind) {
+        // A push keeps the pawn on its file, so neither side's file tests
+        // change, and a shield pawn pushed on stays one or stops being one:
+        // only its square bonus can rise.
+        case PAWN:
+        case KNIGHT:
+        case BISHOP: return best_square_gain(side, kind, from, targets);
+        // A rook frees its king's shelter only by leaving a square that
+        // blocks it; a king has a shelter only on a castled square.
+        case ROOK: return (SHELTER_ROOK_SQUARES[side] >> from & 1) != 0 ? FULL_SHELTER : 0;
+        case KING: return (targets & CASTLED_SQUARES[side]) != 0 ? FULL_SHELTER : 0;
+        // A queen out early sheds its penalty by coming home.
+        case QUEEN:
+            if ((targets & ~EARLY_QUEEN_SQUARES[side]) == 0) return 0;
+            return early_queen_penalty(colour == WHITE, 1, square_at(from));
+        default: return 0;
+    }
 }
 
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {

@@ -79,3 +79,12 @@ int light_side_terms(const PieceSets& sets, std::uint8_t colour);
 // away from the squares of a castled king, and a queen's that does not cross
 // into or out of the ranks where it is out early. Castling is no such move.
 bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to);
+
+// The most that a quiet move (one that takes nothing, promotes to nothing and
+// is not castling) of the colour's piece of this kind, from board index from
+// to one of the targets, can raise the light evaluation for the colour: its
+// own score less the other side's, the side-to-move term aside. Reads the
+// piece counts from g_white_pieces and g_black_pieces; holds for a side with
+// one queen at most.
+int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets);
+

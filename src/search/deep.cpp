@@ -454,6 +454,120 @@ std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& p
     return score_leaf_from_planes(pos, parent, move, work, ply);
 }
 
+// A leaf parent's walk, and ply 5's, which waits while its children below
+// are searched. At the deep plies between them the stages were measured to
+// save nothing.
+constexpr int LEAF_PARENT_WALK = 0;
+constexpr int PLY5_WALK = 1;
+
+// Whether the opponent keeps a move after every quiet move of a piece to one
+// of the targets that gives no check: a piece's step that no such move can
+// take away, or a pawn's push onto a square that not every target blocks.
+bool opponent_keeps_move(const LeafParent& parent, SquareSet targets) {
+    if (parent.opponent_keeps_move) return true;
+    const SquareSet pushes = parent.opponent_pushes;
+    return (pushes & (pushes - 1)) != 0 || (pushes & ~targets) != 0;
+}
+
+// The most a leaf after a quiet move of the piece can be worth to the mover
+// (its score from White's side for White, negated for Black), unless the
+// move mates: the parent's terms, the most the piece's move can change them,
+// and the opponent's side-to-move term, or 0 where the opponent may be left
+// stalemated. Empty where the parent's terms cannot be read, or on a board
+// the short cut scores, whose king steps change its terms too much.
+std::optional<int> quiet_piece_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece) {
+    g_white_pieces = parent.scan.pieces[0];
+    g_black_pieces = parent.scan.pieces[1];
+    if (!parent.quiet_taken) take_quiet(parent, pos);
+    const bool crowded_board = crowded(parent.scan);
+    if (!crowded_board && parent.short_cut) return std::nullopt;
+    const std::optional<int> terms = parent_terms(parent, crowded_board);
+    if (!terms) return std::nullopt;
+    const int sign = parent.mover == WHITE ? 1 : -1;
+    int gain = 0;
+    if (crowded_board) {
+        gain = light_quiet_gain(parent.mover, piece.kind, piece.from, piece.targets);
+    } else if (piece.kind == KING) {
+        if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
+        gain = king_step_gain(parent.king_shares, piece.from, piece.targets);
+    } else {
+        gain = full_quiet_gain(parent.sets, parent.mover, piece.kind, piece.from, piece.targets);
+    }
+    const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
+    const int bound = sign * (*terms + sums) + gain - SIDE_TO_MOVE_BONUS;
+    return opponent_keeps_move(parent, piece.targets) ? bound : std::max(bound, 0);
+}
+
+// Whether the quiet move of the piece to board index to is seen not to mate:
+// it gives no check, or the checked king has an answer.
+bool quiet_move_cannot_mate(const LeafParent& parent, const QuietPiece& piece, int to) {
+    if (!quiet_move_may_check(parent.check_lines, piece.kind, piece.from, to)) return true;
+    const std::uint8_t opponent = opponent_of(parent.mover);
+    const Square king = parent.kings[opponent == WHITE ? 0 : 1];
+    const PieceSets leaf = sets_after_quiet_move(parent.sets, parent.mover, piece.kind, piece.from, to);
+    return !attacked_by(leaf, board_index(king), parent.mover) || has_quick_evasion(leaf, opponent, king);
+}
+
+// In a build that checks itself, the leaf of a move passed over is made and
+// held to the bound of its piece.
+void check_quiet_bound(const Position& pos, LeafParent& parent, const Move& move, int bound, int ply) {
+    if constexpr (SELF_CHECK) {
+        const int sign = parent.mover == WHITE ? 1 : -1;
+        const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
+        self_check(worth <= bound, "a quiet leaf is worth more than its piece's bound");
+    }
+}
+
+// A leaf parent's quiet moves piece by piece, in the order they are
+// generated. A leaf whose worth to the mover cannot pass the bound the mover
+// holds (alpha for White, beta for Black) changes nothing but the node count,
+// and is counted without being scored: all of a piece's leaves at once where
+// none of its moves may give check, else those seen not to mate. A king's
+// castling, whose rook moves too, is always scored. piece is the first
+// piece, which the node has found already. True when a move cuts the node
+// off.
+template <typename ScoreMove>
+bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std::int16_t& alpha, std::int16_t& beta,
+                          QuietPiece& piece, ScoreMove score_move) {
+    const bool white = parent.mover == WHITE;
+    MoveList& bucket = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
+    bucket.count = 0;
+    g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
+    do {
+        const std::optional<int> bound = quiet_piece_bound(pos, parent, piece);
+        const bool falls_short = bound && *bound <= (white ? alpha : -beta);
+        if (falls_short && !piece.must_list &&
+            !quiet_piece_may_check(parent.check_lines, piece.kind, piece.from, piece.targets)) {
+            if constexpr (SELF_CHECK) {
+                for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
+                    const Move move = {square_at(piece.from), square_at(std::countr_zero(targets)),
+                                       static_cast<std::uint8_t>(piece.slot), NO_CAPTURE, 0, 0, 0};
+                    check_quiet_bound(pos, parent, move, *bound, ply);
+                }
+            }
+            pass_quiet_piece(LEAF_PARENT_WALK);
+            g_search_nodes += square_count(piece.targets);
+            continue;
+        }
+        const int first = bucket.count;
+        list_quiet_piece(LEAF_PARENT_WALK, bucket);
+        for (int m = first; m < bucket.count; ++m) {
+            const Move& move = bucket.entries[m];
+            if (falls_short && (SquareSet{1} << board_index(move.to) & piece.targets) != 0 &&
+                quiet_move_cannot_mate(parent, piece, board_index(move.to))) {
+                check_quiet_bound(pos, parent, move, *bound, ply);
+                ++g_search_nodes;
+                continue;
+            }
+            g_deep_move_index[ply] = m;
+            const std::int16_t s = score_move(move);
+            bucket.entries[m].score = s;
+            if (score_cuts_off(white, s, alpha, beta)) return true;
+        }
+    } while (next_quiet_piece(LEAF_PARENT_WALK, piece));
+    return false;
+}
+
 // A bucket that is filled before it is searched.
 bool no_more_moves(MoveList&) { return false; }
 
@@ -533,20 +647,28 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
-// A leaf parent's walk, and ply 5's, which waits while its children below
-// are searched. At the deep plies between them the stages were measured to
-// save nothing.
-constexpr int LEAF_PARENT_WALK = 0;
-constexpr int PLY5_WALK = 1;
-
+// A leaf parent in stages, its quiet moves taken piece by piece.
 std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
                                                       std::int16_t beta) {
     LeafParent parent = leaf_parent(*pos, ply);
+    MoveList& noisy = g_ply_moves[ply];
+    if (!generate_noisy_moves(LEAF_PARENT_WALK, *pos, parent.sets, noisy)) return std::nullopt;
+    const bool white = white_to_move(*pos);
+    QuietPiece piece;
+    const bool quiet_moves = next_quiet_piece(LEAF_PARENT_WALK, piece);
+    if (noisy.count == 0 && !quiet_moves) return no_move_score(noisy.in_check != 0, white, ply);
+    g_ply_positions[ply] = *pos;
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
     Position& work = g_ply_positions[ply];
-    return search_in_stages(pos, ply, alpha, beta, LEAF_PARENT_WALK, parent.sets, order_noisy_moves_deep,
-                            [&](const Move& move, std::int16_t, std::int16_t) __attribute__((always_inline)) {
-                                return score_leaf(*pos, parent, move, work, ply + 1);
-                            });
+    const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
+        return score_leaf(*pos, parent, move, work, ply + 1);
+    };
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t)
+                                  __attribute__((always_inline)) { return score_move(move); }) ||
+        (quiet_moves && quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, score_move))) {
+        return node_cutoff_score(white, alpha, beta);
+    }
+    return node_final_score(white, alpha, beta);
 }
 
 // The node's moves and its working copy as start_node sets them up for

@@ -10,6 +10,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/fen_writer.h"
 #include "board/make_move.h"
 #include "board/move_tables.h"
 #include "test_support.h"
@@ -596,6 +597,61 @@ void expect_same_stages(const Position& pos, long& staged, long& differences, st
     if (differences++ == 0) {
         first = "noisy " + names(staged_noisy) + "\nwanted " + names(noisy) + "\nquiet " + names(staged_quiet) +
                 "\nwanted " + names(quiet);
+    }
+}
+
+// Taken a piece at a time, the quiet walk gives the split walk's quiet
+// moves: each piece it finds has at least one, a piece that must be listed
+// is a king that castles, and every other piece has exactly one move to each
+// of its targets. Passing a piece over, as the search does with a piece it
+// only counts, leaves the walk of the later pieces as it was.
+void expect_same_pieces(const Position& pos, bool pass_knights, long& differences, std::string& first) {
+    MoveList noisy, quiet;
+    generate_split_moves(pos, noisy, quiet);
+    MoveList staged_noisy, listed;
+    if (!generate_noisy_moves(0, pos, read_piece_sets(pos), staged_noisy)) return;
+    listed.count = 0;
+    std::string wanted, got;
+    for (int i = 0; i < quiet.count; ++i) {
+        const bool knight = kind_of(piece_on(pos, quiet.entries[i].from)) == KNIGHT;
+        if (!(pass_knights && knight)) wanted += move_name(quiet.entries[i]) + ' ';
+    }
+    bool sound = true;
+    QuietPiece piece;
+    while (next_quiet_piece(0, piece)) {
+        const int before = listed.count;
+        if (pass_knights && piece.kind == KNIGHT && !piece.must_list) {
+            pass_quiet_piece(0);
+            continue;
+        }
+        list_quiet_piece(0, listed);
+        SquareSet targets = 0;
+        int castlings = 0;
+        for (int i = before; i < listed.count; ++i) {
+            const int from = board_index(listed.entries[i].from), to = board_index(listed.entries[i].to);
+            const bool castles = piece.kind == KING && (to - from == 16 || from - to == 16);
+            castlings += castles;
+            if (!castles) targets |= SquareSet{1} << to;
+            sound = sound && from == piece.from;
+        }
+        sound = sound && listed.count > before && targets == piece.targets && (castlings > 0) == piece.must_list &&
+                square_count(targets) + castlings == listed.count - before;
+    }
+    for (int i = 0; i < listed.count; ++i) got += move_name(listed.entries[i]) + ' ';
+    if (sound && got == wanted) return;
+    if (differences++ == 0) first = fen_text(pos) + "\nquiet " + got + "\nwanted " + wanted;
+}
+
+TEST(GenerateInStages, PieceByPieceGivesTheSplitQuietMoves) {
+    for (const bool pass_knights : {false, true}) {
+        long differences = 0;
+        std::string first;
+        const auto check = [&](const Position& pos) { expect_same_pieces(pos, pass_knights, differences, first); };
+        for (const MoveTreeCase& c : kMoveTreeCases) {
+            for_tree_positions(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth, check);
+        }
+        for (const OddCase& c : kOddCases) for_tree_positions(position_from(c.fen), 1, check);
+        EXPECT_EQ(differences, 0) << (pass_knights ? "passing the knights over\n" : "") << first;
     }
 }
 

@@ -2,11 +2,17 @@
 // would have stored for it, and the score worked out by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "board/leaf_planes.h"
+#include "board/movegen.h"
+#include "board/piece_sets.h"
 #include "board/position.h"
 #include "eval/score.h"
 #include "test_support.h"
@@ -72,3 +78,65 @@ inline void expect_no_move_scores(Evaluation evaluate) {
         EXPECT_EQ(evaluate_with(evaluate, position_from(row.fen), row.depth, 16, 16), row.expected);
     }
 }
+
+// One piece's quiet moves (none takes, promotes or castles) in a position,
+// with the planes of the board after each: what a bound on those moves has to
+// hold for.
+struct QuietGroup {
+    PieceSets before;
+    std::uint8_t mover;
+    int kind;
+    int from;
+    SquareSet targets;
+    std::vector<PieceSets> after;
+};
+
+// The quiet groups of every position of the trees, and of the positions
+// themselves, to the given depth.
+inline std::vector<QuietGroup> quiet_groups(std::span<const MoveTreeCase> trees, int depth) {
+    ensure_engine_initialised();
+    std::vector<Position> positions;
+    for (const MoveTreeCase& tree : trees) {
+        const Position root = position_from(tree.fen);
+        positions.push_back(root);
+        walk_move_tree(root, depth,
+                       [&](const Position&, const Move&, const Position& after) { positions.push_back(after); });
+    }
+    std::vector<QuietGroup> groups;
+    for (const Position& pos : positions) {
+        MoveList moves;
+        generate_legal_moves(pos, moves);
+        int group_of[64];
+        std::fill(std::begin(group_of), std::end(group_of), -1);
+        for (int i = 0; i < moves.count; ++i) {
+            const Move& move = moves.entries[i];
+            const int kind = kind_of(piece_on(pos, move.from));
+            const int from = board_index(move.from), to = board_index(move.to);
+            const bool castles = kind == KING && (to - from == 16 || from - to == 16);
+            if (move.captured_slot != NO_CAPTURE || move.promotion != 0 || castles) continue;
+            if (group_of[from] < 0) {
+                group_of[from] = static_cast<int>(groups.size());
+                groups.push_back({read_piece_sets(pos), side_to_move(pos), kind, from, 0, {}});
+            }
+            QuietGroup& group = groups[group_of[from]];
+            group.targets |= SquareSet{1} << to;
+            group.after.push_back(sets_after_quiet_move(group.before, group.mover, kind, from, to));
+        }
+    }
+    return groups;
+}
+
+// Extra boards for the bounds: castled and castling kings with their
+// shelters, queens out early and at home, rooks that free a file or a
+// shelter, passed pawns racing kings, from both sides.
+inline constexpr MoveTreeCase kQuietBoundTrees[] = {
+    {"king steps into its shelter", "6k1/5ppp/8/8/8/8/6PP/5K2 w - - 0 1", 2},
+    {"rook leaves the castled king's corner", "r5k1/6pp/8/8/8/7P/6P1/6KR w - - 0 1", 2},
+    {"black king and rook by their shelter", "5k1r/6pp/8/8/8/8/6PP/R5K1 b - - 0 1", 2},
+    {"queens out early", "r3k2r/ppp2ppp/8/3q4/3Q4/8/PPP2PPP/R3K2R w KQkq - 0 1", 2},
+    {"rook opens a file beside the king", "2k5/p7/8/8/8/8/P7/R3K3 w - - 0 1", 2},
+    {"racing pawns, rooks and bishops", "8/1P3k2/4b3/8/2r5/6p1/3B4/R3K3 w - - 0 1", 2},
+    {"racing pawns against a queen", "8/P4k2/8/3q4/8/1b3p2/6R1/4K3 b - - 0 1", 2},
+    {"pawn about to pass between two", "4k3/8/8/3p1p2/4P3/3P1P2/8/4K3 w - - 0 1", 3},
+};
+

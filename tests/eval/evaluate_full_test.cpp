@@ -263,4 +263,41 @@ TEST(EvaluateFull, QuietStepChangesMatchTheBoardsScoredAfresh) {
     EXPECT_GT(checked[KING], 0);
 }
 
+// The same for the full evaluation, at the counts of a middling board and of
+// an ending, where the king races and doubled pawns weigh differently. The
+// bound of a pawn, which a push can make passed, is read exactly only where
+// its push is the whole change; the board built for it has one.
+TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
+    std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
+    trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
+    const std::vector<QuietGroup> groups = quiet_groups(trees, kSanitized ? 1 : 2);
+    constexpr int kCounts[][2] = {{9, 8}, {4, 5}};
+    long over = 0;
+    int met[8] = {};
+    for (const auto& counts : kCounts) {
+        g_white_pieces = counts[0];
+        g_black_pieces = counts[1];
+        for (const QuietGroup& group : groups) {
+            const std::optional<std::int16_t> was = evaluate_full_sets(group.before, true);
+            if (!was || full_eval_short_cut(group.before)) continue;
+            const int sign = group.mover == WHITE ? 1 : -1;
+            int best = -SCORE_INFINITY;
+            for (const PieceSets& after : group.after) {
+                best = std::max(best, sign * (*evaluate_full_sets(after, true) - *was));
+            }
+            const int bound =
+                group.kind == KING
+                    ? king_step_gain(read_king_shares(group.before, group.mover), group.from, group.targets)
+                    : full_quiet_gain(group.before, group.mover, group.kind, group.from, group.targets);
+            met[group.kind] += best == bound;
+            if (best > bound && ++over == 1) {
+                ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains "
+                              << best << ", more than its bound " << bound;
+            }
+        }
+    }
+    EXPECT_EQ(over, 0);
+    for (const int kind : {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN}) EXPECT_GT(met[kind], 0) << "kind " << kind;
+}
+
 }  // namespace

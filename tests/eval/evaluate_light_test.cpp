@@ -1,5 +1,9 @@
 #include "eval/evaluate_light.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
@@ -152,6 +156,45 @@ TEST(LightScan, TheScoreFromAScanIsTheScoreOfTheBoard) {
         });
         EXPECT_EQ(disagreements, 0);
     }
+}
+
+// The search passes over a quiet leaf whose worth cannot reach its window,
+// judged by the parent's score and the most the moving piece can gain. Over
+// every quiet move of the trees and of boards built for the bound, at the
+// counts of a crowded board and of a thinner one, no move gains its side more
+// than its piece's bound; and for every kind some piece meets its bound
+// exactly, so a bound made tighter by a little fails here.
+TEST(EvaluateLight, NoQuietMoveGainsMoreThanItsPieceBound) {
+    std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
+    trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
+    const std::vector<QuietGroup> groups = quiet_groups(trees, kSanitized ? 1 : 2);
+    constexpr int kCounts[][2] = {{16, 16}, {13, 12}};
+    long over = 0;
+    int met[8] = {};
+    for (const auto& counts : kCounts) {
+        g_white_pieces = counts[0];
+        g_black_pieces = counts[1];
+        for (const QuietGroup& group : groups) {
+            std::int16_t sums[2];
+            light_sums(group.before, sums);
+            const std::optional<std::int16_t> was = evaluate_light_sets(group.before, sums, true);
+            if (!was) continue;
+            const int sign = group.mover == WHITE ? 1 : -1;
+            int best = -SCORE_INFINITY;
+            for (const PieceSets& after : group.after) {
+                light_sums(after, sums);
+                best = std::max(best, sign * (*evaluate_light_sets(after, sums, true) - *was));
+            }
+            const int bound = light_quiet_gain(group.mover, group.kind, group.from, group.targets);
+            met[group.kind] += best == bound;
+            if (best > bound && ++over == 1) {
+                ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains "
+                              << best << ", more than its bound " << bound;
+            }
+        }
+    }
+    EXPECT_EQ(over, 0);
+    for (const int kind : {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN}) EXPECT_GT(met[kind], 0) << "kind " << kind;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,10 +177,14 @@ TEST_F(DeepSearchTest, CountPiecesCountsOccupiedSlotsKingsIncluded) {
     EXPECT_EQ(g_black_pieces, 1);
 }
 
-// The node above the leaves hands each leaf its scan, updated by the move, and
-// whether the move gave check; a leaf searched on its own works both out from
-// its board. Every leaf must score the same either way: crowded, sparse, and
-// where a capture takes the board from 25 pieces to 24.
+// The node above the leaves scores each leaf from its own planes, and counts
+// without scoring the leaves that cannot reach its window; a leaf searched on
+// its own works its score out from its board. The node must come to the best
+// of its leaves scored on their own, and count every one of them, with the
+// window open, with the window closed at that best (where every leaf falls
+// short and is only counted), and with the window just below it: crowded,
+// sparse, where a capture takes the board from 25 pieces to 24, and where
+// leaves mate.
 struct LeafParentCase {
     const char* name;
     const char* fen;
@@ -195,27 +200,44 @@ constexpr LeafParentCase kLeafParentCases[] = {
     // Ra8 mates: the leaf must know it is in check to find no move.
     {"a mate on the back rank", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"},
     {"a crowded mate", "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"},
+    // Qc8 mates, Qc7 stalemates, every other queen move wins.
+    {"a mate beside a stalemate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1"},
+    {"Black's mate beside a stalemate", "K7/8/1k6/8/8/8/8/2q5 b - - 0 1"},
+    {"passed pawns racing the kings", "8/1P3k2/4b3/8/2r5/6p1/3B4/R3K3 w - - 0 1"},
+    {"castled kings behind their pawns", "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - - 0 1"},
+    {"kings that may castle", "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1"},
 };
 
-TEST_F(DeepSearchTest, LeavesScoreTheSameFromTheirParentAsOnTheirOwn) {
+TEST_F(DeepSearchTest, LeafParentComesToTheBestOfItsLeavesAndCountsThemAll) {
     for (const int depth : {7, 8}) {
         for (const LeafParentCase& c : kLeafParentCases) {
             SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(depth));
             const Position before = position_from(c.fen);
             g_search_depth = static_cast<std::int16_t>(depth);
             const int parent = depth - 1;
-            // The node's position is the working copy of the ply above, as in
-            // the search. With the whole window open no leaf cuts the node
-            // off, so every move's score is written into its bucket.
-            g_ply_positions[parent - 1] = before;
-            search_deep(&g_ply_positions[parent - 1], parent, -SCORE_INFINITY, SCORE_INFINITY);
-            std::vector<std::pair<std::string, std::int16_t>> scored;
-            for (int b = 0; b < DEEP_BUCKETS; ++b) {
-                const MoveList& bucket = g_deep_buckets[parent][b];
-                for (int m = 0; m < bucket.count; ++m) scored.emplace_back(move_name(bucket.entries[m]), bucket.entries[m].score);
+            const bool white = white_to_move(before);
+            MoveList moves;
+            generate_legal_moves(before, moves);
+            ASSERT_GT(moves.count, 0);
+            int best = white ? -SCORE_INFINITY : SCORE_INFINITY;
+            for (int i = 0; i < moves.count; ++i) {
+                const int leaf = leaf_after(before, move_name(moves.entries[i]).c_str(), depth);
+                best = white ? std::max(best, leaf) : std::min(best, leaf);
             }
-            ASSERT_FALSE(scored.empty());
-            for (const auto& [move, score] : scored) EXPECT_EQ(leaf_after(before, move.c_str(), depth), score) << move;
+            // The window the mover holds, from its own side: open, at the
+            // best, and one short of it.
+            for (const int held : {-SCORE_INFINITY, best * (white ? 1 : -1), best * (white ? 1 : -1) - 1}) {
+                const auto alpha = static_cast<std::int16_t>(white ? held : -SCORE_INFINITY);
+                const auto beta = static_cast<std::int16_t>(white ? SCORE_INFINITY : -held);
+                // The node's position is the working copy of the ply above,
+                // as in the search.
+                g_ply_positions[parent - 1] = before;
+                const std::uint64_t nodes = g_search_nodes;
+                const std::int16_t s = search_deep(&g_ply_positions[parent - 1], parent, alpha, beta);
+                EXPECT_EQ(s, white ? std::max<int>(best, alpha) : std::min<int>(best, beta))
+                    << "window " << alpha << " " << beta;
+                EXPECT_EQ(g_search_nodes - nodes, moves.count) << "window " << alpha << " " << beta;
+            }
         }
     }
 }
