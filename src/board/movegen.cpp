@@ -87,6 +87,16 @@ constexpr SlotRays build_slot_rays() {
 
 inline constexpr SlotRays SLOT_RAYS = build_slot_rays();
 
+// The squares along one direction slot up to the first piece met, that
+// piece's square included.
+SquareSet ray_reach(int from, int slot, SquareSet occupied) {
+    const SquareSet ray = SLOT_RAYS.by_slot[from][slot];
+    const SquareSet blockers = ray & occupied;
+    if (blockers == 0) return ray;
+    const int first = ascends(slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return ray ^ SLOT_RAYS.by_slot[first][slot];
+}
+
 // What the whole call needs to know about the position, worked out once.
 struct Generator {
     // The rest is filled by set_up; pin_line only where a pin is found.
@@ -606,6 +616,16 @@ unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
 #endif
 }
 
+// Whether a piece whose moves on an empty board reach an opponent's piece
+// still reaches one on this board: a slider may be blocked first.
+bool reaches_prey(const Generator& g, int kind, int from, SquareSet reach) {
+    if (kind == KING || kind == KNIGHT) return (reach & g.theirs) != 0;
+    for (SquareSet prey = reach & g.theirs; prey != 0; prey &= prey - 1) {
+        if ((ATTACK_SETS.between[from][std::countr_zero(prey)] & g.occupied) == 0) return true;
+    }
+    return false;
+}
+
 // The walk of the captures and promotions, which counts at most how many
 // quiet moves the pieces have: a king or a piece steps onto empty squares it
 // reaches, two of them for a pawn's push, two more for the king's castling.
@@ -643,7 +663,7 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
         const int kind = kind_of(board[from]);
         const SquareSet reach = PIECE_REACH.by_kind[kind][from];
         bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
-        if ((reach & g.theirs) != 0) noisy_slots |= 1u << i;
+        if (reaches_prey(g, kind, from, reach)) noisy_slots |= 1u << i;
     }
     const SquareSet free_targets = ~g.own & g.evasions;
     for (; noisy_slots != 0; noisy_slots &= noisy_slots - 1) {
@@ -674,16 +694,6 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
         piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
         if (g.quiet_count > listed) return;
     }
-}
-
-// The squares along one direction slot up to the first piece met, that
-// piece's square included.
-SquareSet ray_reach(int from, int slot, SquareSet occupied) {
-    const SquareSet ray = SLOT_RAYS.by_slot[from][slot];
-    const SquareSet blockers = ray & occupied;
-    if (blockers == 0) return ray;
-    const int first = ascends(slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    return ray ^ SLOT_RAYS.by_slot[first][slot];
 }
 
 // A pawn's pushes that do not promote: one square forward onto an empty one,
@@ -860,6 +870,7 @@ bool next_quiet_piece(int walk, QuietPiece& piece) {
         g.quiet_slots &= g.quiet_slots - 1;
         const int from = board_index(own_list[i]);
         const int kind = kind_of(g.pos.board[from]);
+        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.own) == 0) continue;
         const SquareSet targets = quiet_targets(g, from, kind);
         piece = {kind, from, i, targets, kind == KING && can_castle(g, from, targets)};
         if (piece.targets == 0 && !piece.must_list) continue;
