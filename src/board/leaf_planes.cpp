@@ -112,25 +112,6 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
     return after;
 }
 
-SquareSet loose_piece_steppers(const PieceSets& sets, std::uint8_t colour, Square king) {
-    const SquareSet own = colour == WHITE ? sets.white : sets.black;
-    const int king_index = board_index(king);
-    const SquareSet queens = sets.of_kind(QUEEN);
-    SquareSet steppers = 0;
-    for (SquareSet loose = own & ~(ATTACK_SETS.straight_lines[king_index] | ATTACK_SETS.diagonal_lines[king_index] |
-                                   bit_of(king) | sets.of_kind(PAWN) | sets.of_kind(KING));
-         loose != 0; loose &= loose - 1) {
-        const int index = std::countr_zero(loose);
-        const SquareSet piece = SquareSet{1} << index;
-        SquareSet steps = 0;
-        if ((piece & sets.of_kind(KNIGHT)) != 0) steps |= ATTACK_SETS.knight[index];
-        if ((piece & (sets.of_kind(ROOK) | queens)) != 0) steps |= ATTACK_SETS.king[index] & ATTACK_SETS.straight_lines[index];
-        if ((piece & (sets.of_kind(BISHOP) | queens)) != 0) steps |= ATTACK_SETS.king[index] & ATTACK_SETS.diagonal_lines[index];
-        if ((steps & ~own) != 0) steppers |= piece;
-    }
-    return steppers;
-}
-
 bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king) {
     const SquareSet own = colour == WHITE ? sets.white : sets.black;
     const int king_index = board_index(king);

@@ -46,10 +46,6 @@ bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king);
 // change the answer, since it neither moves nor adds a piece of this colour.
 bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king);
 
-// The pieces that give has_loose_piece_step its answer: each has such a
-// step, and so keeps its side a move while it stands.
-SquareSet loose_piece_steppers(const PieceSets& sets, std::uint8_t colour, Square king);
-
 // The empty squares onto which a pawn of the colour standing off every line
 // through its king can push one square. Such a pawn cannot be pinned, so
 // while its king is not in check the push is legal; a move of the other side

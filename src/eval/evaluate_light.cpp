@@ -295,13 +295,6 @@ int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets)
     }
 }
 
-int light_capture_gain(int kind, int victim) {
-    const int bishops = victim == BISHOP ? BISHOP_COUNT_BONUS : 0;
-    const int own_shelter = kind == KING || kind == ROOK || kind == PAWN ? FULL_SHELTER : 0;
-    const int queen = kind == QUEEN ? 3 + 16 : 1;
-    return bishops + own_shelter + FULL_SHELTER + queen;
-}
-
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {
     if (square_count(sets.of(WHITE, QUEEN)) > 1 || square_count(sets.of(BLACK, QUEEN)) > 1) return std::nullopt;
     int white_score = sums[0] + light_side_terms(sets, WHITE);

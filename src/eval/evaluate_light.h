@@ -88,13 +88,3 @@ bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to
 // one queen at most.
 int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets);
 
-// The most a capture by a piece of this kind of a piece of the victim's kind,
-// neither of them promoting nor taken en passant, can raise the light
-// evaluation for the capturing side besides the material and square bonuses
-// it moves: the bishop count where a bishop is taken, its own shelter where a
-// king, rook or pawn leaves or reaches the squares it looks at, the other
-// side's shelter, and its early-queen penalty, which shrinks with the other
-// side's count or goes where its queen goes home. Holds for a board that
-// stays crowded, with one queen a side at most.
-int light_capture_gain(int kind, int victim);
-

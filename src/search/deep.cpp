@@ -95,7 +95,6 @@ struct LeafParent {
     // short cut scores the board.
     bool quiet_taken;
     bool opponent_keeps_move;
-    SquareSet opponent_steppers;  // the opponent's pieces that keep it a move so
     SquareSet opponent_pushes;  // where the opponent keeps a pawn's push
     SquareSet opponent_steps;   // where the opponent's king can step
     CheckLines check_lines;
@@ -271,8 +270,7 @@ inline std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
     parent.quiet_taken = true;
     const bool white = white_to_move(pos);
     const Square opponent_king = parent.kings[white ? 1 : 0];
-    parent.opponent_steppers = loose_piece_steppers(parent.sets, white ? BLACK : WHITE, opponent_king);
-    parent.opponent_keeps_move = parent.opponent_steppers != 0;
+    parent.opponent_keeps_move = has_loose_piece_step(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.opponent_pushes =
         parent.opponent_keeps_move ? 0 : loose_pawn_pushes(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.opponent_steps =
@@ -520,57 +518,6 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const Move& move
     }
 }
 
-// The most a leaf after a capture can be worth to the mover where the board
-// stays crowded, unless the capture mates: the parent's terms, the material
-// and square bonuses the capture changes, and the most it can change the
-// other terms of the light evaluation, or 0 where the opponent may be left
-// stalemated. The correction for a piece taken on a covered square only
-// lowers the mover's worth. Empty for a promotion, en passant, a capture that
-// takes the board down to the full evaluation, and where the parent's terms
-// cannot be read.
-std::optional<int> capture_bound(const Position& pos, LeafParent& parent, const Move& move) {
-    const int own = parent.mover == WHITE ? 0 : 1;
-    const Square* opponent_list = own == 0 ? pos.black_list : pos.white_list;
-    const Square taken = opponent_list[move.captured_slot];
-    if (move.promotion != 0 || taken != move.to || !crowded(parent.scan) ||
-        parent.scan.pieces[0] + parent.scan.pieces[1] - 1 <= FULL_EVAL_MAX_PIECES) {
-        return std::nullopt;
-    }
-    g_white_pieces = parent.scan.pieces[0];
-    g_black_pieces = parent.scan.pieces[1];
-    if (!parent.quiet_taken) take_quiet(parent, pos);
-    const std::optional<int> terms = parent_terms(parent, true);
-    if (!terms) return std::nullopt;
-    const int kind = kind_of(piece_on(pos, move.from));
-    const int victim = kind_of(piece_on(pos, taken));
-    const int from = board_index(move.from), to = board_index(move.to);
-    const int sums = PIECE_SQUARE_VALUES[own][kind][to] - PIECE_SQUARE_VALUES[own][kind][from] +
-                     PIECE_SQUARE_VALUES[1 - own][victim][to];
-    const int sign = own == 0 ? 1 : -1;
-    const int bound = sign * (*terms + parent.scan.score[0] - parent.scan.score[1]) + sums +
-                      light_capture_gain(kind, victim) - SIDE_TO_MOVE_BONUS;
-    return (parent.opponent_steppers & ~(SquareSet{1} << to)) != 0 ? bound : std::max(bound, 0);
-}
-
-// Whether a capture's leaf cannot raise the bound the mover holds, edge being
-// that bound from the mover's side; a build that checks itself makes the
-// leaf and holds it to the bound.
-bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge, int ply) {
-    if (move.captured_slot == NO_CAPTURE) return false;
-    const std::optional<int> bound = capture_bound(pos, parent, move);
-    if (!bound || *bound > edge) return false;
-    if (quiet_move_may_check(parent.check_lines, kind_of(piece_on(pos, move.from)), board_index(move.from),
-                             board_index(move.to))) {
-        return false;
-    }
-    if constexpr (SELF_CHECK) {
-        const int sign = parent.mover == WHITE ? 1 : -1;
-        const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
-        self_check(worth <= *bound, "a capture's leaf is worth more than its bound");
-    }
-    return true;
-}
-
 // A leaf parent's quiet moves piece by piece, in the order they are
 // generated. A leaf whose worth to the mover cannot pass the bound the mover
 // holds (alpha for White, beta for Black) changes nothing but the node count,
@@ -716,16 +663,8 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
     const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
         return score_leaf(*pos, parent, move, work, ply + 1);
     };
-    // A capture that cannot raise the bound the mover holds is counted and
-    // given that bound, which changes nothing.
-    const auto score_noisy = [&](const Move& move, std::int16_t low, std::int16_t high) {
-        if (capture_falls_short(*pos, parent, move, white ? low : -high, ply)) {
-            ++g_search_nodes;
-            return white ? low : high;
-        }
-        return score_move(move);
-    };
-    if (noisy_buckets_cut_off(ply, white, alpha, beta, score_noisy) ||
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t)
+                                  __attribute__((always_inline)) { return score_move(move); }) ||
         (quiet_moves && quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, score_move))) {
         return node_cutoff_score(white, alpha, beta);
     }
