@@ -723,17 +723,18 @@ SquareSet quiet_king_steps(const Generator& g, int from) {
     return steps;
 }
 
-// Whether the king on board index from can castle to either side, as
-// king_moves allows it: from e1 or e8, through a step it can take safely, to
-// a square nothing attacks.
-bool can_castle(const Generator& g, int from, SquareSet safe_steps) {
-    if ((from >> 3) != 4) return false;
+// The sides to which the king on board index from can castle, as king_moves
+// allows it (bit 0 the queen's side, bit 1 the king's): from e1 or e8,
+// through a step it can take safely, to a square nothing attacks.
+unsigned castling_sides(const Generator& g, int from, SquareSet safe_steps) {
+    if ((from >> 3) != 4) return 0;
+    unsigned sides = 0;
     for (const int step : {-8, 8}) {
         if ((safe_steps & bit_at(from + step)) == 0 || !castling_allowed(g, from, step < 0)) continue;
         const int to = from + 2 * step;
-        if ((attacked_by_steppers(g) & bit_at(to)) == 0 && !attacked_by_slider(g, to)) return true;
+        if ((attacked_by_steppers(g) & bit_at(to)) == 0 && !attacked_by_slider(g, to)) sides |= step < 0 ? 1u : 2u;
     }
-    return false;
+    return sides;
 }
 
 // The empty squares a piece's quiet moves go to, its pin and the answer to a
@@ -781,7 +782,8 @@ struct StagedWalk {
     // moves the pieces before it had.
     QuietPiece piece;
     int slot;
-    int listed_asked;  // -1 until asked, then 0 or 1
+    unsigned castlings;  // of a king, as castling_sides gives them
+    int listed_asked;    // -1 until asked, then 0 or 1
     int walked;
 };
 
@@ -790,11 +792,28 @@ StagedWalk g_staged_walks[STAGED_WALKS];
 
 // The quiet moves of the walk's current piece appended to the list, and in a
 // build that checks itself compared with the split walk's.
+// A king's steps are known from its targets, so they are listed straight
+// from them in the order of its slots, each castling after the step it
+// passes through; but where the opponent's list misses a piece, a step onto
+// it is one more quiet move, which only the whole walk finds.
 int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
     Generator& g = *staged_walk.generator;
+    const QuietPiece& piece = staged_walk.piece;
     g.quiet_entries = entries;
     g.quiet_count = count;
-    piece_moves<Walk::Quiet>(g, staged_walk.piece.from, staged_walk.piece.kind, staged_walk.slot, ~g.own & g.evasions);
+    if (piece.kind == KING && staged_walk.listed_asked == 1) {
+        const MoveWord king = piece_word(piece.from, staged_walk.slot);
+        for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+            const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
+            if ((SLOT_RAYS.by_slot[piece.from][slot] & piece.targets) == 0) continue;
+            add<Walk::Quiet>(g, king | SQUARES.quiet_move_to[piece.from + step]);
+            if ((slot == 2 && (staged_walk.castlings & 1) != 0) || (slot == 6 && (staged_walk.castlings & 2) != 0)) {
+                add<Walk::Quiet>(g, king | SQUARES.quiet_move_to[piece.from + 2 * step]);
+            }
+        }
+    } else {
+        piece_moves<Walk::Quiet>(g, piece.from, piece.kind, staged_walk.slot, ~g.own & g.evasions);
+    }
     const int added = g.quiet_count - count;
     if constexpr (SELF_CHECK) {
         const MoveList& checked = staged_walk.checked_quiet;
@@ -872,7 +891,8 @@ bool next_quiet_piece(int walk, QuietPiece& piece) {
         const int kind = kind_of(g.pos.board[from]);
         if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.own) == 0) continue;
         const SquareSet targets = quiet_targets(g, from, kind);
-        piece = {kind, from, i, targets, kind == KING && can_castle(g, from, targets)};
+        staged_walk.castlings = kind == KING ? castling_sides(g, from, targets) : 0;
+        piece = {kind, from, i, targets, staged_walk.castlings != 0};
         if (piece.targets == 0 && !piece.must_list) continue;
         piece.must_list = piece.must_list || staged_walk.listed_asked == 0;
         staged_walk.piece = piece;
