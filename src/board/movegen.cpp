@@ -87,14 +87,28 @@ constexpr SlotRays build_slot_rays() {
 
 inline constexpr SlotRays SLOT_RAYS = build_slot_rays();
 
-// The squares along one direction slot up to the first piece met, that
-// piece's square included.
-SquareSet ray_reach(int from, int slot, SquareSet occupied) {
-    const SquareSet ray = SLOT_RAYS.by_slot[from][slot];
-    const SquareSet blockers = ray & occupied;
-    if (blockers == 0) return ray;
-    const int first = ascends(slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    return ray ^ SLOT_RAYS.by_slot[first][slot];
+// The squares of one line through a square up to the first piece met each
+// way, those pieces' squares included, given the line's squares below the
+// square (by index) and above it. Subtracting the nearest piece below (or
+// bit 0 where there is none) from the pieces above sets every bit from it up
+// to the nearest piece above; past the board's end where none stands above.
+SquareSet line_reach(SquareSet occupied, SquareSet below, SquareSet above) {
+    const SquareSet above_pieces = occupied & above;
+    const SquareSet nearest_below = SquareSet{1} << (63 - std::countl_zero((occupied & below) | 1));
+    return (below | above) & (above_pieces ^ (above_pieces - nearest_below));
+}
+
+// A line is two opposite slots, one descending and one climbing: the
+// diagonal (slots 1 and 5), the rank (2 and 6), the other diagonal (3 and 7)
+// and the file (8 and 4).
+SquareSet diagonal_reach(int from, SquareSet occupied) {
+    const SquareSet(&rays)[RAY_SLOTS] = SLOT_RAYS.by_slot[from];
+    return line_reach(occupied, rays[1], rays[5]) | line_reach(occupied, rays[3], rays[7]);
+}
+
+SquareSet straight_reach(int from, SquareSet occupied) {
+    const SquareSet(&rays)[RAY_SLOTS] = SLOT_RAYS.by_slot[from];
+    return line_reach(occupied, rays[2], rays[6]) | line_reach(occupied, rays[8], rays[4]);
 }
 
 // What the whole call needs to know about the position, worked out once.
@@ -746,15 +760,10 @@ SquareSet quiet_targets(const Generator& g, int from, int kind) {
     switch (kind) {
         case KNIGHT: return ATTACK_SETS.knight[from] & allowed;
         case PAWN: return quiet_pushes(g, from) & allowed;
-        default: break;
+        case BISHOP: return diagonal_reach(from, g.occupied) & allowed;
+        case ROOK: return straight_reach(from, g.occupied) & allowed;
+        default: return (diagonal_reach(from, g.occupied) | straight_reach(from, g.occupied)) & allowed;
     }
-    SquareSet reach = 0;
-    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
-        const bool diagonal = (slot & 1) != 0;
-        if ((kind == BISHOP && !diagonal) || (kind == ROOK && diagonal)) continue;
-        reach |= ray_reach(from, slot, g.occupied);
-    }
-    return reach & allowed;
 }
 
 // Whether every piece of the opponent on the board stands in its list: where
