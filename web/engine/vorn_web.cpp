@@ -11,7 +11,6 @@
 #include "search/node.h"
 #include "tools/explanation.h"
 #include "uci/command_loop.h"
-#include "uci/position_command.h"
 
 extern "C" {
 
@@ -28,17 +27,23 @@ EMSCRIPTEN_KEEPALIVE int vorn_command(const char* line) { return run_command_lin
 // native one node for node. A double holds every count a search reaches exactly.
 EMSCRIPTEN_KEEPALIVE double vorn_searched_nodes() { return static_cast<double>(g_search_nodes); }
 
-// Sets up "position <arguments>" and searches it as go would, returning the
+// Runs "position <arguments>" and then the search of a go, returning the
 // explanation as JSON (what vorn explain --json prints), which stays valid until
 // the next call. Empty when the engine has ended on the position line, as the
-// console program would have (the worker then takes no more lines), and "null"
-// when the line named no position to search.
+// console program would have (the worker then takes no more lines); "null" when
+// the line set up no new game, where a go would not search either.
 EMSCRIPTEN_KEEPALIVE const char* vorn_explain(const char* position_arguments) {
     static std::string json;
     json.clear();
+    awaiting_position = true;
     const std::string line = std::string("position ") + position_arguments + "\n";
     if (run_command_line(line.c_str()) == Next::Stop) return json.c_str();
-    json = g_position_set_up ? explanation_json(position_arguments, explain_position()) : "null";
+    if (awaiting_position) {
+        json = "null";
+    } else {
+        json = explanation_json(position_arguments, explain_position());
+        awaiting_position = true;
+    }
     return json.c_str();
 }
 

@@ -35,7 +35,8 @@ run("emcmake", ["cmake", "-S", REPO, "-B", WASM_BUILD, "-DCMAKE_BUILD_TYPE=Relea
 run("cmake", ["--build", WASM_BUILD, "-j2"])
 
 rmSync(DIST, { recursive: true, force: true })
-for (const file of ["index.html", "app.js", "style.css", "engine/worker.js"]) copy(file, file)
+const PAGE_FILES = ["index.html", "app.js", "review.js", "score_graph.js", "why_panel.js", "style.css", "engine/worker.js"]
+for (const file of PAGE_FILES) copy(file, file)
 for (const file of ["vorn.js", "vorn.wasm"]) {
   cpSync(path.join(WASM_BUILD, "web/engine", file), path.join(DIST, "engine", file))
 }
