@@ -78,9 +78,11 @@ const SEVEN_TAGS = ["Event", "Site", "Date", "Round", "White", "Black", "Result"
 const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 const LINE_LENGTH = 79
 
-// A tag's value on one line, its quotes and backslashes escaped.
+// A tag's value on one line. PGN escapes a quote and a backslash with a
+// backslash, but chess.js, which reads the game back, takes no escapes: a
+// quote becomes an apostrophe and a backslash a slash, which both read alike.
 function tagValue(value) {
-  return String(value).replace(/\s+/g, " ").replace(/\\/g, "\\\\").replace(/"/g, '\\"')
+  return String(value).replace(/\s+/g, " ").replace(/\\/g, "/").replace(/"/g, "'")
 }
 
 // A comment cannot hold its closing brace; a bracket stands in for it.
@@ -126,9 +128,10 @@ export function writePgn({ headers, startFen, moves, result }) {
     if (white) tokens.push(`${number}.`)
     else if (needNumber) tokens.push(`${number}...`)
     tokens.push(`${move.san}${move.mark ?? ""}`)
-    const comments = (move.comments ?? []).map(commentText).filter(Boolean)
-    for (const comment of comments) tokens.push(`{${comment}}`)
-    needNumber = comments.length > 0
+    // chess.js reads one comment after a move, so a move's comments are joined.
+    const comment = (move.comments ?? []).map(commentText).filter(Boolean).join(" / ")
+    if (comment) tokens.push(`{${comment}}`)
+    needNumber = comment !== ""
     if (!white) number++
     white = !white
   }
