@@ -225,6 +225,7 @@ function gameReplaced() {
 
 function startGame(fen) {
   cancelReview()
+  g_review_message = ""
   g_game = new Chess(fen)
   g_start_fen = fen
   g_human = $("play-as").value

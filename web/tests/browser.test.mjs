@@ -553,6 +553,8 @@ describe("the page in headless Chromium", () => {
       marks.push(mark)
     })
     assert.ok(marks.some(Boolean), "the sacrifices are marked")
+    // 18. Bd6, the quiet move that lets Black take the rook with check.
+    await page.click('#moves span[data-ply="35"]')
     await screenshot("review.png")
     await page.setViewportSize({ width: 1100, height: 760 })
     t.diagnostic(`review of 46 positions: page ${pageMs} ms, native ${Math.round(nativeMs)} ms in 46 runs ` +
