@@ -169,7 +169,8 @@ function playEngineMove(explanation) {
   const element = $("engine-info")
   element.dataset.depth = explanation.search.depth
   element.dataset.score = explanation.search.score_for_side_to_move
-  element.textContent = `depth ${explanation.search.depth}, score ${describeScore(explanation.search.score_for_side_to_move)} (for VORN)`
+  const { depth, score_for_side_to_move: score } = explanation.search
+  element.textContent = `depth ${depth}, score ${describeScore(score)} (for VORN)`
 }
 
 // ---- the game ----
@@ -304,7 +305,8 @@ function onMoveInput(event) {
 function mayCutHere(moveText) {
   const later = g_moves.length - g_shown
   if (later === 0) return true
-  const cut = window.confirm(`Play ${moveText} here? The ${later} later move${later === 1 ? "" : "s"} of the game will be dropped.`)
+  const moves = later === 1 ? "later move" : `${later} later moves`
+  const cut = window.confirm(`Play ${moveText} here? The ${moves} of the game will be dropped.`)
   if (cut) cutGameAt(g_shown)
   return cut
 }
@@ -384,7 +386,8 @@ function previewMove(ply, lan) {
   g_preview = { ply, lan }
   g_board.removeArrows()
   const draw = () => {
-    if (g_preview?.lan === lan && g_preview.ply === ply) g_board.addArrow(ARROW_TYPE.info, lan.slice(0, 2), lan.slice(2, 4))
+    if (g_preview?.lan !== lan || g_preview.ply !== ply) return
+    g_board.addArrow(ARROW_TYPE.info, lan.slice(0, 2), lan.slice(2, 4))
   }
   if (ply === g_shown) draw()
   else g_board.setPosition(fenAt(ply), false).then(draw)
@@ -416,7 +419,7 @@ function renderWhy() {
         : `VORN's search before ${moveLabel(ply)}`
   }
   const explanation = g_explanations[ply]
-  $("explain").disabled = Boolean(g_explanations[g_shown]) || Boolean(g_explaining) || Boolean(g_review) || !g_engine_ready
+  $("explain").disabled = Boolean(g_explanations[g_shown] || g_explaining || g_review) || !g_engine_ready
   $("explain").textContent = g_explaining ? "Explaining…" : "Explain"
   if (!explanation) {
     if (g_panel_shown !== null) panel.replaceChildren()
@@ -583,8 +586,10 @@ function vornComment(index) {
   if (!judged) return ""
   const fen = g_moves[index].before
   if (judged.own) return `VORN ${formatScore(judged.bestScore)}, its own choice`
-  const lost = judged.loss > 0 ? `, ${(judged.loss / 100).toFixed(2)} better${judged.name ? ` (${judged.name})` : ""}` : ""
-  return `VORN ${formatScore(judged.afterScore)}; it would play ${sanIn(fen, judged.best)}, ${formatScore(judged.bestScore)}${lost}`
+  const name = judged.name ? ` (${judged.name})` : ""
+  const lost = judged.loss > 0 ? `, ${(judged.loss / 100).toFixed(2)} better${name}` : ""
+  const choice = `${sanIn(fen, judged.best)}, ${formatScore(judged.bestScore)}`
+  return `VORN ${formatScore(judged.afterScore)}; it would play ${choice}${lost}`
 }
 
 function reviewedPgn() {
@@ -684,8 +689,8 @@ function renderBrowse() {
   const last = g_moves.length
   $("first").disabled = $("back").disabled = g_shown === 0
   $("forward").disabled = $("last").disabled = g_shown === last
-  $("ply-label").textContent =
-    g_shown === 0 ? `Start (${last} moves)` : `${moveLabel(g_shown - 1)}${g_shown === last ? "" : ` (${g_shown} of ${last})`}`
+  const of = g_shown === last ? "" : ` (${g_shown} of ${last})`
+  $("ply-label").textContent = g_shown === 0 ? `Start (${last} moves)` : `${moveLabel(g_shown - 1)}${of}`
 }
 
 function refresh() {
@@ -708,7 +713,9 @@ function refresh() {
   if (!g_engine_ready) showStatus("Loading the engine…")
   else if (g_review) showStatus("VORN is reviewing the game.")
   else if (end) showStatus("Game over.")
-  else if (g_refused) showStatus("VORN could not follow this game. Take back, set another position or start a new game.")
+  else if (g_refused) {
+    showStatus("VORN could not follow this game. Take back, set another position or start a new game.")
+  }
   else if (thinking) showStatus("VORN's move.")
   else if (g_shown < g_moves.length) showStatus("Looking back. A move here replaces the rest of the game.")
   else showStatus(g_game.inCheck() ? "Your move. You are in check." : "Your move.")
@@ -720,8 +727,8 @@ function syncInput() {
   const shown = new Chess(fenAt(g_shown))
   const atEnd = g_shown === g_moves.length
   const thinking = g_search !== null && g_search.version === g_version
-  const open =
-    !g_review && !g_promotion_pending && !shown.isGameOver() && shown.turn() === g_human && !(atEnd && (thinking || gameEnd()))
+  const busy = g_review || g_promotion_pending || (atEnd && (thinking || gameEnd()))
+  const open = !busy && !shown.isGameOver() && shown.turn() === g_human
   const color = open ? colorOf(g_human) : null
   if (color === g_input_color) return
   g_board.disableMoveInput()

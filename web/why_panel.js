@@ -61,7 +61,8 @@ export function showExplanation(container, explanation, { title, sanOf, onPrevie
     add(
       container,
       "p",
-      `VORN plays ${sanOf(search.bestmove)} (${search.bestmove}), score ${formatScore(search.score_for_side_to_move)} ` +
+      `VORN plays ${sanOf(search.bestmove)} (${search.bestmove}), ` +
+        `score ${formatScore(search.score_for_side_to_move)} ` +
         `for ${mover}; depth ${search.depth}, ${search.nodes.toLocaleString("en")} nodes, ${seconds} s.`,
       "why-summary",
     )

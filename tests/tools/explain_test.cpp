@@ -216,9 +216,15 @@ std::vector<std::string> text_terms(const Explanation& e) {
 // of both evaluations, every root move with its score and bound, the chosen
 // move, its score and the nodes.
 TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
-    for (const char* arguments : {"startpos moves e2e4 e7e5", "startpos moves e2e4", "fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1",
-                                  "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
-                                  "fen r5k1/8/8/8/8/8/5PPP/7K w - - 0 1 moves h1g1"}) {
+    constexpr const char* kPositions[] = {
+        "startpos moves e2e4 e7e5",                        // White to move: bounds are <=
+        "startpos moves e2e4",                             // Black to move: bounds are >=
+        "fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1",           // checkmated: no terms, no search
+        "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",              // stalemated
+        "fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1",              // the short cut of queen against king
+        "fen r5k1/8/8/8/8/8/5PPP/7K w - - 0 1 moves h1g1"  // a mate found by the search
+    };
+    for (const char* arguments : kPositions) {
         SCOPED_TRACE(arguments);
         const Explanation text = explain(std::string("'") + arguments + "'");
         const ProgramRun run = run_vorn(std::string("explain --json '") + arguments + "'");
@@ -227,7 +233,8 @@ TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
         const std::string& json = run.out;
         EXPECT_EQ(json.front(), '{');
         EXPECT_EQ(json_field(json, "position"), std::string("\"") + arguments + "\"");
-        EXPECT_TRUE(has_line(text, "FEN " + json_field(json, "fen").substr(1, json_field(json, "fen").size() - 2)));
+        const std::string fen = json_field(json, "fen");
+        EXPECT_TRUE(has_line(text, "FEN " + fen.substr(1, fen.size() - 2))) << fen;
         EXPECT_EQ(json_field(json, "side_to_move"), text.white_to_move ? "\"white\"" : "\"black\"");
 
         std::vector<std::string> json_terms;

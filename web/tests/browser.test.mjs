@@ -175,9 +175,9 @@ describe("the page in headless Chromium", () => {
   }
 
   // The board slides a moved piece for 200 ms; a screenshot waits for it.
-  async function screenshot(name) {
+  async function screenshot(name, options = {}) {
     await page.waitForTimeout(500)
-    await page.screenshot({ path: path.join(OUTPUT, name) })
+    await page.screenshot({ path: path.join(OUTPUT, name), ...options })
   }
 
   async function movesShown() {
@@ -327,7 +327,7 @@ describe("the page in headless Chromium", () => {
     await page.hover(`#why tr[data-move="${third}"]`)
     await page.waitForSelector(`#board g.arrow[data-arrow="${third}"]`)
     await waitForBoard(chessAfter(START_FEN, lans.slice(0, -1)).fen())
-    await screenshot("why.png")
+    await screenshot("why.png", { fullPage: true })
     await page.mouse.move(5, 5)
     await page.waitForFunction(() => document.querySelectorAll("#board g.arrow").length === 0)
     await waitForBoard(chessAfter(START_FEN, lans).fen())
@@ -336,9 +336,8 @@ describe("the page in headless Chromium", () => {
   it("explains the position on the board on demand", async () => {
     const { lans } = await replayShownGame(START_FEN)
     await page.click("#explain")
-    await page.waitForFunction(() => document.querySelector("#why .why-title")?.textContent.startsWith("VORN's search after"), null, {
-      timeout: ENGINE_TIMEOUT_MS,
-    })
+    const explained = () => document.querySelector("#why .why-title")?.textContent.startsWith("VORN's search after")
+    await page.waitForFunction(explained, null, { timeout: ENGINE_TIMEOUT_MS })
     await expectPanelLike(nativeExplain(positionArguments(START_FEN, lans)).explanation)
     assert.equal(await page.isDisabled("#explain"), true, "explained already")
   })
@@ -353,7 +352,11 @@ describe("the page in headless Chromium", () => {
       { name: "right arrow key", act: () => page.keyboard.press("ArrowRight"), ply: 1 },
       { name: "a move in the list", act: () => page.click('#moves span[data-ply="4"]'), ply: 4 },
       { name: "forward button", act: () => page.click("#forward"), ply: 5 },
-      { name: "a dot of the graph", act: () => page.click(`#graph circle[data-ply="${plies - 1}"]`, { force: true }), ply: plies - 1 },
+      {
+        name: "a dot of the graph",
+        act: () => page.click(`#graph circle[data-ply="${plies - 1}"]`, { force: true }),
+        ply: plies - 1,
+      },
       { name: "End key", act: () => page.keyboard.press("End"), ply: plies },
     ]
     for (const { name, act, ply } of steps) {
@@ -363,7 +366,7 @@ describe("the page in headless Chromium", () => {
       assert.equal(current, ply, name)
       assert.deepEqual((await replayShownGame(START_FEN)).lans, lans, `${name}: no move was taken back`)
     }
-    await screenshot("graph.png")
+    await screenshot("graph.png", { fullPage: true })
   })
 
   it("asks before a move from an earlier position cuts the rest of the game", async () => {
@@ -555,7 +558,7 @@ describe("the page in headless Chromium", () => {
     assert.ok(marks.some(Boolean), "the sacrifices are marked")
     // 18. Bd6, the quiet move that lets Black take the rook with check.
     await page.click('#moves span[data-ply="35"]')
-    await screenshot("review.png")
+    await screenshot("review.png", { fullPage: true })
     await page.setViewportSize({ width: 1100, height: 760 })
     t.diagnostic(`review of 46 positions: page ${pageMs} ms, native ${Math.round(nativeMs)} ms in 46 runs ` +
       `(${nativeSearchMs} ms searching), page/native ${(pageMs / nativeMs).toFixed(2)}`)
@@ -578,7 +581,9 @@ describe("the page in headless Chromium", () => {
   })
 
   it("cancels a review and stays usable", async () => {
-    const opening = "1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 *"
+    // The first twenty plies of Morphy's Opera Game.
+    const opening =
+      "1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 *"
     await pasteAndReview(opening)
     await page.waitForFunction(() => document.getElementById("review-progress").value >= 2, null, {
       timeout: ENGINE_TIMEOUT_MS,
@@ -602,10 +607,18 @@ describe("the page in headless Chromium", () => {
   it("shows a pasted game's headers and comments as text and refuses what is not a game", async () => {
     const before = await movesShown()
     const refused = [
-      { name: "an illegal move", pgn: "1. e4 e5 2. Ke3 *", error: /^This is not a game the page can read: Invalid move in PGN: Ke3/ },
+      {
+        name: "an illegal move",
+        pgn: "1. e4 e5 2. Ke3 *",
+        error: /^This is not a game the page can read: Invalid move in PGN: Ke3/,
+      },
       { name: "not a game", pgn: "<b>hello</b> world", error: /^This is not a game the page can read/ },
       { name: "no moves", pgn: '[Event "nothing"]', error: /^This PGN has no moves to review\.$/ },
-      { name: "a few megabytes", pgn: `1. e4 {${"x".repeat(3_000_000)}} *`, error: /^This text is 3\.0 MB long; the page reads a PGN of up to 1 MB\.$/ },
+      {
+        name: "a few megabytes",
+        pgn: `1. e4 {${"x".repeat(3_000_000)}} *`,
+        error: /^This text is 3\.0 MB long; the page reads a PGN of up to 1 MB\.$/,
+      },
     ]
     for (const { name, pgn, error } of refused) {
       await pasteAndReview(pgn)
@@ -639,6 +652,7 @@ describe("the page in headless Chromium", () => {
     await page.click("#last")
     await page.waitForTimeout(300)
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), "no sideways scrolling")
+    await page.evaluate(() => window.scrollTo(0, 0))
     await screenshot("phone.png")
     await page.screenshot({ path: path.join(OUTPUT, "phone-full.png"), fullPage: true })
     await page.setViewportSize({ width: 1100, height: 760 })
