@@ -217,8 +217,8 @@ std::vector<std::string> text_terms(const Explanation& e) {
 // move, its score and the nodes.
 TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
     constexpr const char* kPositions[] = {
-        "startpos moves e2e4 e7e5",                        // White to move: bounds are <=
-        "startpos moves e2e4",                             // Black to move: bounds are >=
+        "fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",             // White to move: bounds are <=
+        "fen 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1",             // Black to move: bounds are >=
         "fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1",           // checkmated: no terms, no search
         "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",              // stalemated
         "fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1",              // the short cut of queen against king
@@ -269,10 +269,10 @@ TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
 // string: a tab between the words (the position command takes it as a blank)
 // must come out escaped.
 TEST(Explain, TheJsonFormEscapesTheArguments) {
-    const ProgramRun run = run_vorn("explain --json \"$(printf 'startpos\\tmoves e2e4')\"");
+    const ProgramRun run = run_vorn("explain --json \"$(printf 'fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves\\te2e3')\"");
     ASSERT_EQ(run.exit_code, 0);
-    EXPECT_EQ(json_field(run.out, "position"), "\"startpos\\u0009moves e2e4\"");
-    EXPECT_EQ(json_field(run.out, "leaf_evaluation"), "\"light\"");  // 32 pieces
+    EXPECT_EQ(json_field(run.out, "position"), "\"fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves\\u0009e2e3\"");
+    EXPECT_EQ(json_field(run.out, "leaf_evaluation"), "\"full\"");  // 3 pieces
 }
 
 TEST(Explain, TheJsonFormRefusesWhatTheTextRefuses) {
