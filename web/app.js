@@ -671,6 +671,25 @@ function markLastMove() {
   g_board.addMarker(MARKER_TYPE.square, last.to)
 }
 
+// VORN's judgement of the move that led to the position shown, where both
+// positions around it were searched.
+function renderVerdict() {
+  const index = g_shown - 1
+  const judged = index >= 0 ? judgement(index) : null
+  $("verdict").hidden = !judged
+  if (!judged) return
+  const move = g_moves[index]
+  if (judged.own) {
+    $("verdict").textContent = `${moveLabel(index)}: VORN's own choice, ${formatScore(judged.bestScore)}.`
+    return
+  }
+  const kind = judged.name ? `${judged.name}, ` : ""
+  const choice = `${sanIn(move.before, judged.best)} (${formatScore(judged.bestScore)})`
+  $("verdict").textContent =
+    `${moveLabel(index)}${judged.mark}: ${kind}${(judged.loss / 100).toFixed(2)} lost. VORN would play ${choice}; ` +
+    `after ${move.san} it scores ${formatScore(judged.afterScore)}.`
+}
+
 // The headers and comments of a pasted game are its author's text: shown as
 // text, never read as HTML.
 function renderGameText() {
@@ -702,6 +721,7 @@ function refresh() {
   renderGraph()
   renderReview()
   renderGameText()
+  renderVerdict()
   const end = gameEnd()
   const thinking = g_search !== null && g_search.version === g_version
   $("thinking").hidden = !thinking

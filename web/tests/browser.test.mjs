@@ -558,6 +558,9 @@ describe("the page in headless Chromium", () => {
     assert.ok(marks.some(Boolean), "the sacrifices are marked")
     // 18. Bd6, the quiet move that lets Black take the rook with check.
     await page.click('#moves span[data-ply="35"]')
+    const verdict = await page.textContent("#verdict")
+    assert.ok(verdict.startsWith(`18. Bd6${marks[34]}: `), verdict)
+    assert.match(verdict, / lost\. VORN would play \S+ \([-+#\d.]+\); after Bd6 it scores [-+#\d.]+\.$/)
     await screenshot("review.png", { fullPage: true })
     await page.setViewportSize({ width: 1100, height: 760 })
     t.diagnostic(`review of 46 positions: page ${pageMs} ms, native ${Math.round(nativeMs)} ms in 46 runs ` +
