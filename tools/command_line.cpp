@@ -48,7 +48,7 @@ void print_help() {
         "  perft       count the leaves of the legal-move tree of a position\n"
         "  evalbench   time the two static evaluations\n"
         "  explain     show a position, both static evaluations term by term and\n"
-        "              the search of every root move\n"
+        "              the search of every root move; --json: the same as JSON\n"
         "  --help      print this text\n"
         "  --version   print the engine's name and version\n");
 }

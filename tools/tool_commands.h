@@ -15,7 +15,7 @@ int explain_command(int argc, char** argv);
 inline constexpr char BENCH_USAGE[] = "vorn bench [--slow | --position \"<position arguments>\"]";
 inline constexpr char PERFT_USAGE[] = "vorn perft \"<FEN>\"|startpos <depth 0..12> [--divide]";
 inline constexpr char EVALBENCH_USAGE[] = "vorn evalbench";
-inline constexpr char EXPLAIN_USAGE[] = "vorn explain \"<position arguments>\"";
+inline constexpr char EXPLAIN_USAGE[] = "vorn explain [--json] \"<position arguments>\"";
 
 // Writes "usage: <line>" to standard error; returns EXIT_USAGE.
 int usage_error(const char* usage_line);

@@ -1,9 +1,10 @@
 // vorn explain, run as a user runs it: the board and FEN, both evaluations
 // term by term, and a search that is the one go runs, shown root move by
-// root move in the order searched.
+// root move in the order searched; with --json the same, as one JSON object.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,112 @@ TEST(Explain, RefusesWhatThePositionCommandRefuses) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+    }
+}
+
+// ---- the JSON form ----
+
+// Every match of a pattern in the text, each as its groups.
+std::vector<std::vector<std::string>> all_matches(const std::string& text, const std::string& pattern) {
+    std::vector<std::vector<std::string>> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+        std::vector<std::string> groups;
+        for (std::size_t i = 1; i < it->size(); ++i) groups.push_back((*it)[i]);
+        found.push_back(groups);
+    }
+    return found;
+}
+
+std::string json_field(const std::string& json, const std::string& name) {
+    const auto found = all_matches(json, "\"" + name + "\":(\"[^\"]*\"|[^,}\\]]+)");
+    return found.size() == 1 ? found[0][0] : "(" + std::to_string(found.size()) + " fields)";
+}
+
+// The term lines of both evaluations as the text shows them, in order:
+// "<name>:<White>:<Black>".
+std::vector<std::string> text_terms(const Explanation& e) {
+    std::vector<std::string> terms;
+    const std::regex term_line("  (\\S.*?) +(-?\\d+) +(-?\\d+)");
+    for (const std::string& line : e.lines) {
+        std::smatch m;
+        RootLine root{};
+        if (std::regex_match(line, m, term_line) && !read_root_line(line, root)) {
+            terms.push_back(m[1].str() + ":" + m[2].str() + ":" + m[3].str());
+        }
+    }
+    return terms;
+}
+
+// The JSON is the text's explanation field by field: the position, every term
+// of both evaluations, every root move with its score and bound, the chosen
+// move, its score and the nodes.
+TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
+    constexpr const char* kPositions[] = {
+        "fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",             // White to move: bounds are <=
+        "fen 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1",             // Black to move: bounds are >=
+        "fen 6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1",           // checkmated: no terms, no search
+        "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",              // stalemated
+        "fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1",              // the short cut of queen against king
+        "fen r5k1/8/8/8/8/8/5PPP/7K w - - 0 1 moves h1g1"  // a mate found by the search
+    };
+    for (const char* arguments : kPositions) {
+        SCOPED_TRACE(arguments);
+        const Explanation text = explain(std::string("'") + arguments + "'");
+        const ProgramRun run = run_vorn(std::string("explain --json '") + arguments + "'");
+        ASSERT_EQ(run.exit_code, 0);
+        ASSERT_EQ(lines_of(run.out).size(), 1u) << run.out;
+        const std::string& json = run.out;
+        EXPECT_EQ(json.front(), '{');
+        EXPECT_EQ(json_field(json, "position"), std::string("\"") + arguments + "\"");
+        const std::string fen = json_field(json, "fen");
+        EXPECT_TRUE(has_line(text, "FEN " + fen.substr(1, fen.size() - 2))) << fen;
+        EXPECT_EQ(json_field(json, "side_to_move"), text.white_to_move ? "\"white\"" : "\"black\"");
+
+        std::vector<std::string> json_terms;
+        for (const auto& t : all_matches(json, "\\{\"name\":\"([^\"]*)\",\"white\":(-?\\d+),\"black\":(-?\\d+)\\}")) {
+            json_terms.push_back(t[0] + ":" + t[1] + ":" + t[2]);
+        }
+        EXPECT_EQ(json_terms, text_terms(text));
+
+        std::vector<std::string> json_roots;
+        for (const auto& r : all_matches(json, "\\{\"move\":\"(\\w+)\",\"score\":(-?\\d+),\"bound\":(null|\"..\")\\}")) {
+            json_roots.push_back(r[0] + " " + (r[2] == "null" ? "" : r[2].substr(1, 2)) + r[1]);
+        }
+        std::vector<std::string> text_roots;
+        for (const RootLine& r : text.searched) text_roots.push_back(r.move + " " + r.mark + std::to_string(r.score));
+        EXPECT_EQ(json_roots, text_roots);
+
+        if (text.best_move.empty()) {
+            EXPECT_EQ(json_field(json, "bestmove"), "\"0000\"");
+            const bool mated = has_line(text, "Search: no legal move (checkmate); bestmove 0000");
+            const std::string result = mated ? "checkmate" : "stalemate";
+            EXPECT_NE(json.find("\"search\":{\"result\":\"" + result + "\""), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(json_field(json, "bestmove"), "\"" + text.best_move + "\"");
+        EXPECT_EQ(json_field(json, "score_for_side_to_move"), std::to_string(text.score));
+        EXPECT_EQ(json_field(json, "nodes"), std::to_string(text.nodes));
+        EXPECT_EQ(json_field(json, "depth"), std::to_string(text.depth));
+    }
+}
+
+// The position arguments are the user's text, given back inside a JSON
+// string: a tab between the words (the position command takes it as a blank)
+// must come out escaped.
+TEST(Explain, TheJsonFormEscapesTheArguments) {
+    const ProgramRun run = run_vorn("explain --json \"$(printf 'fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves\\te2e3')\"");
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(json_field(run.out, "position"), "\"fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves\\u0009e2e3\"");
+    EXPECT_EQ(json_field(run.out, "leaf_evaluation"), "\"full\"");  // 3 pieces
+}
+
+TEST(Explain, TheJsonFormRefusesWhatTheTextRefuses) {
+    for (const char* arguments : {"--json", "--json 'startpos moves e2e5'"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = run_vorn(std::string("explain ") + arguments);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_code, std::string(arguments) == "--json" ? 2 : 1);
     }
 }
 

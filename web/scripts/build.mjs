@@ -5,7 +5,7 @@
 //
 //   npm run build      (after npm ci)
 import { execFileSync } from "node:child_process"
-import { cpSync, mkdirSync, rmSync } from "node:fs"
+import { cpSync, mkdirSync, rmSync, writeFileSync } from "node:fs"
 import path from "node:path"
 import { fileURLToPath } from "node:url"
 
@@ -35,10 +35,14 @@ run("emcmake", ["cmake", "-S", REPO, "-B", WASM_BUILD, "-DCMAKE_BUILD_TYPE=Relea
 run("cmake", ["--build", WASM_BUILD, "-j2"])
 
 rmSync(DIST, { recursive: true, force: true })
-for (const file of ["index.html", "app.js", "style.css", "engine/worker.js"]) copy(file, file)
+const PAGE_FILES = ["index.html", "app.js", "review.js", "score_graph.js", "why_panel.js", "style.css", "engine/worker.js"]
+for (const file of PAGE_FILES) copy(file, file)
 for (const file of ["vorn.js", "vorn.wasm"]) {
   cpSync(path.join(WASM_BUILD, "web/engine", file), path.join(DIST, "engine", file))
 }
+// The page's own files are modules; emscripten's vorn.js is a script, which
+// the node tests load with require.
+writeFileSync(path.join(DIST, "engine/package.json"), '{ "type": "commonjs" }\n')
 copy("node_modules/chess.js/dist/esm/chess.js", "vendor/chess.js/chess.js")
 copy("node_modules/chess.js/LICENSE", "vendor/chess.js/LICENSE")
 copy("node_modules/cm-chessboard/src", "vendor/cm-chessboard/src")

@@ -51,6 +51,7 @@ export async function loadWasmEngine() {
   if (engine.cwrap("vorn_start", "number", [])() !== 1) throw new Error("the engine could not start")
   const runLine = engine.cwrap("vorn_command", "number", ["string"])
   const searchedNodes = engine.cwrap("vorn_searched_nodes", "number", [])
+  const explain = engine.cwrap("vorn_explain", "string", ["string"])
   return {
     send(line) {
       replies = []
@@ -58,5 +59,20 @@ export async function loadWasmEngine() {
       return { alive, lines: replies }
     },
     searchedNodes,
+    // The engine's explanation as JSON text; "" when the engine ended on the
+    // position, "null" when it had no new position to search.
+    explain,
   }
+}
+
+// The native engine's explanation of a position (vorn explain --json), with the
+// time it took: the one field that differs from run to run.
+export function nativeExplain(positionArguments) {
+  const output = execFileSync(path.join(NATIVE_BUILD, "vorn"), ["explain", "--json", positionArguments], {
+    encoding: "utf8",
+  })
+  const explanation = JSON.parse(output)
+  const ms = explanation.search.time_ms
+  delete explanation.search.time_ms
+  return { explanation, ms }
 }

@@ -1,13 +1,14 @@
 // The WebAssembly build must be the same engine as the native one: the same
-// replies to the same lines, and over the bench list the same move, score and
-// node count for every position. It also reports its speed against native.
+// replies to the same lines, over the bench list the same move, score and node
+// count for every position, and the same explanation as vorn explain --json.
+// It also reports its speed against native.
 import assert from "node:assert/strict"
 import { execFileSync } from "node:child_process"
 import { readFileSync } from "node:fs"
 import path from "node:path"
 import { test } from "node:test"
 
-import { GO_LINE, NATIVE_BUILD, REPO, loadWasmEngine, parseSearchReply } from "./support.mjs"
+import { GO_LINE, NATIVE_BUILD, REPO, loadWasmEngine, nativeExplain, parseSearchReply } from "./support.mjs"
 
 // The bench list is read from the bench tool's source, so that the two never
 // drift apart: one quoted position-command argument per line of the array.
@@ -76,4 +77,35 @@ test("every bench position gets the native engine's move, score and node count",
   t.diagnostic(`wasm total nodes ${nodes} ms ${Math.round(milliseconds)} nps ${nps}`)
   t.diagnostic(`native total nodes ${native.nodes} nps ${native.nps}`)
   t.diagnostic(`wasm speed ${(nps / native.nps).toFixed(2)} of native`)
+})
+
+test("every bench position gets the explanation of vorn explain --json", async () => {
+  const engine = await loadWasmEngine()
+  engine.send("uci")
+  engine.send("isready")
+  for (const arguments_ of benchPositions()) {
+    const explanation = JSON.parse(engine.explain(arguments_))
+    assert.equal(typeof explanation.search.time_ms, "number")
+    delete explanation.search.time_ms
+    assert.deepEqual(explanation, nativeExplain(arguments_).explanation, arguments_)
+  }
+})
+
+test("an explanation is asked for as a go is: once per new position, and not past the engine's end", async () => {
+  const engine = await loadWasmEngine()
+  engine.send("isready")
+  const cases = [
+    // A position line that sets up no game gives nothing to search.
+    { arguments_: "moves e2e4", reply: "null" },
+    { arguments_: "startpos moves e2e4", bestmove: "e7e5" },
+    // The mated side to move: no search, the null move.
+    { arguments_: "startpos moves f2f3 e7e5 g2g4 d8h4", bestmove: "0000" },
+    // A move that is not legal ends the engine, as it would the console program.
+    { arguments_: "startpos moves e2e5", reply: "" },
+  ]
+  for (const { arguments_, reply, bestmove } of cases) {
+    const answer = engine.explain(arguments_)
+    if (reply !== undefined) assert.equal(answer, reply, arguments_)
+    else assert.equal(JSON.parse(answer).search.bestmove, bestmove, arguments_)
+  }
 })
