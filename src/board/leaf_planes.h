@@ -100,19 +100,20 @@ inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, in
            (ATTACK_SETS.between[lines.king][to] & lines.occupied & ~(SquareSet{1} << from)) == 0;
 }
 
-// The same for every quiet move of one piece, to any of the targets: a
-// knight or a pawn checks from the squares that attack the king, a slider
-// from a line through it, and a piece that stands alone before a line of its
-// own side may uncover one wherever it goes.
-inline bool quiet_piece_may_check(const CheckLines& lines, int kind, int from, SquareSet targets) {
-    if ((lines.discoverers >> from & 1) != 0) return true;
+// The targets from which a quiet move of one piece may give check: a knight
+// or a pawn checks from the squares that attack the king, a slider from a
+// line through it, and a piece that stands alone before a line of its own
+// side may uncover one wherever it goes.
+inline SquareSet checking_targets(const CheckLines& lines, int kind, int from, SquareSet targets) {
+    if ((lines.discoverers >> from & 1) != 0) return targets;
     SquareSet checking = ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king];
     if (kind == KNIGHT) checking = ATTACK_SETS.knight[lines.king];
     if (kind == PAWN) checking = ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king];
     if (kind == KING) checking = 0;
+    SquareSet checks = 0;
     for (SquareSet near = targets & checking; near != 0; near &= near - 1) {
-        if (quiet_move_may_check(lines, kind, from, std::countr_zero(near))) return true;
+        const int to = std::countr_zero(near);
+        if (quiet_move_may_check(lines, kind, from, to)) checks |= SquareSet{1} << to;
     }
-    return false;
+    return checks;
 }
-

@@ -87,6 +87,10 @@ int king_square_terms(const KingShares& shares, int index);
 // piece counts from the two globals.
 int full_quiet_gain(const PieceSets& sets, std::uint8_t colour, int kind, int from, SquareSet targets);
 
+// What full_quiet_gain never exceeds for a knight, bishop, rook or queen: a
+// rook's open file beside the enemy king.
+constexpr int FULL_QUIET_GAIN_LIMIT = 13 + 18;
+
 // The same for a step of the king from board index from to one of the
 // targets, read off its shares.
 int king_step_gain(const KingShares& shares, int from, SquareSet targets);

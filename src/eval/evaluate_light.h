@@ -88,3 +88,7 @@ bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to
 // one queen at most.
 int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets);
 
+// What light_quiet_gain never exceeds: a full shelter, which is more than a
+// knight's, a pawn's or a bishop's best square and a queen's penalty.
+constexpr int LIGHT_QUIET_GAIN_LIMIT = 4 * 8;
+

@@ -106,6 +106,9 @@ struct LeafParent {
     bool king_taken;
     KingShares king_shares;
     int king_terms;
+    // For the quiet moves that may be passed over, worked out at the first.
+    bool quiet_base_taken;
+    std::optional<int> quiet_base;
 };
 
 // The material and square sums of the leaf: the parent's, less the piece that
@@ -204,6 +207,7 @@ LeafParent leaf_parent(const Position& pos, int ply) {
     parent.terms_taken = false;
     parent.quiet_taken = false;
     parent.king_taken = false;
+    parent.quiet_base_taken = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     // A crowded board was crowded above too, so its sums were handed down.
@@ -469,33 +473,56 @@ bool opponent_keeps_move(const LeafParent& parent, SquareSet targets) {
     return (pushes & (pushes - 1)) != 0 || (pushes & ~targets) != 0;
 }
 
-// The most a leaf after a quiet move of the piece can be worth to the mover
-// (its score from White's side for White, negated for Black), unless the
-// move mates: the parent's terms, the most the piece's move can change them,
-// and the opponent's side-to-move term, or 0 where the opponent may be left
-// stalemated. Empty where the parent's terms cannot be read, or on a board
-// the short cut scores, whose king steps change its terms too much.
-std::optional<int> quiet_piece_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece) {
+// What a leaf after a quiet move is worth to the mover (its score from
+// White's side for White, negated for Black) besides what the moving piece
+// gains, unless the move mates or stalemates: the parent's terms less the
+// opponent's side-to-move term. Worked out at the first piece that asks.
+// Empty where the parent's terms cannot be read, or on a board the short cut
+// scores, whose king steps change its terms too much.
+const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
+    if (parent.quiet_base_taken) return parent.quiet_base;
+    parent.quiet_base_taken = true;
+    parent.quiet_base.reset();
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);
     const bool crowded_board = crowded(parent.scan);
-    if (!crowded_board && parent.short_cut) return std::nullopt;
+    if (!crowded_board && parent.short_cut) return parent.quiet_base;
     const std::optional<int> terms = parent_terms(parent, crowded_board);
-    if (!terms) return std::nullopt;
+    if (!terms) return parent.quiet_base;
     const int sign = parent.mover == WHITE ? 1 : -1;
-    int gain = 0;
-    if (crowded_board) {
-        gain = light_quiet_gain(parent.mover, piece.kind, piece.from, piece.targets);
-    } else if (piece.kind == KING) {
-        if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
-        gain = king_step_gain(parent.king_shares, piece.from, piece.targets);
-    } else {
-        gain = full_quiet_gain(parent.sets, parent.mover, piece.kind, piece.from, piece.targets);
-    }
     const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
-    const int bound = sign * (*terms + sums) + gain - SIDE_TO_MOVE_BONUS;
-    return opponent_keeps_move(parent, piece.targets) ? bound : std::max(bound, 0);
+    parent.quiet_base = sign * (*terms + sums) - SIDE_TO_MOVE_BONUS;
+    return parent.quiet_base;
+}
+
+// The most a quiet move of the piece can gain the mover over the parent's
+// terms, and whether that fits in room. Where room is above what any piece
+// of its kind can gain, the gain is not worked out.
+int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
+    if (crowded(parent.scan)) return light_quiet_gain(parent.mover, piece.kind, piece.from, piece.targets);
+    if (piece.kind == KING) {
+        if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
+        return king_step_gain(parent.king_shares, piece.from, piece.targets);
+    }
+    return full_quiet_gain(parent.sets, parent.mover, piece.kind, piece.from, piece.targets);
+}
+
+bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
+    const bool capped = crowded(parent.scan) ? room >= LIGHT_QUIET_GAIN_LIMIT
+                                             : room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
+    return capped || quiet_piece_gain(parent, piece) <= room;
+}
+
+// Whether no leaf after a quiet move of the piece can pass edge, the bound
+// the mover holds (alpha for White, beta for Black) from its side, unless the
+// move mates: neither its evaluation nor, where the opponent may be left
+// without a move, the stalemate's 0.
+bool quiet_piece_falls_short(const Position& pos, LeafParent& parent, const QuietPiece& piece, int edge) {
+    const std::optional<int>& base = quiet_base(pos, parent);
+    if (!base || *base > edge) return false;
+    if (edge < 0 && !opponent_keeps_move(parent, piece.targets)) return false;
+    return quiet_gain_fits(parent, piece, edge - *base);
 }
 
 // Whether the quiet move of the piece to board index to is seen not to mate:
@@ -509,63 +536,20 @@ bool quiet_move_cannot_mate(const LeafParent& parent, const QuietPiece& piece, i
 }
 
 // In a build that checks itself, the leaf of a move passed over is made and
-// held to the bound of its piece.
-void check_quiet_bound(const Position& pos, LeafParent& parent, const Move& move, int bound, int ply) {
+// held to its piece's bound and to the edge it was passed over by.
+void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece, const Move& move, int edge,
+                       int ply) {
     if constexpr (SELF_CHECK) {
         const int sign = parent.mover == WHITE ? 1 : -1;
         const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
-        self_check(worth <= bound, "a quiet leaf is worth more than its piece's bound");
+        const int bound = *quiet_base(pos, parent) + quiet_piece_gain(parent, piece);
+        self_check(worth <= edge && (worth <= bound || worth == 0), "a quiet leaf is worth more than its bound");
     }
 }
 
-// A leaf parent's quiet moves piece by piece, in the order they are
-// generated. A leaf whose worth to the mover cannot pass the bound the mover
-// holds (alpha for White, beta for Black) changes nothing but the node count,
-// and is counted without being scored: all of a piece's leaves at once where
-// none of its moves may give check, else those seen not to mate. A king's
-// castling, whose rook moves too, is always scored. piece is the first
-// piece, which the node has found already. True when a move cuts the node
-// off.
-template <typename ScoreMove>
-bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std::int16_t& alpha, std::int16_t& beta,
-                          QuietPiece& piece, ScoreMove score_move) {
-    const bool white = parent.mover == WHITE;
-    MoveList& bucket = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
-    bucket.count = 0;
-    g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
-    do {
-        const std::optional<int> bound = quiet_piece_bound(pos, parent, piece);
-        const bool falls_short = bound && *bound <= (white ? alpha : -beta);
-        if (falls_short && !piece.must_list &&
-            !quiet_piece_may_check(parent.check_lines, piece.kind, piece.from, piece.targets)) {
-            if constexpr (SELF_CHECK) {
-                for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
-                    const Move move = {square_at(piece.from), square_at(std::countr_zero(targets)),
-                                       static_cast<std::uint8_t>(piece.slot), NO_CAPTURE, 0, 0, 0};
-                    check_quiet_bound(pos, parent, move, *bound, ply);
-                }
-            }
-            pass_quiet_piece(LEAF_PARENT_WALK);
-            g_search_nodes += square_count(piece.targets);
-            continue;
-        }
-        const int first = bucket.count;
-        list_quiet_piece(LEAF_PARENT_WALK, bucket);
-        for (int m = first; m < bucket.count; ++m) {
-            const Move& move = bucket.entries[m];
-            if (falls_short && (SquareSet{1} << board_index(move.to) & piece.targets) != 0 &&
-                quiet_move_cannot_mate(parent, piece, board_index(move.to))) {
-                check_quiet_bound(pos, parent, move, *bound, ply);
-                ++g_search_nodes;
-                continue;
-            }
-            g_deep_move_index[ply] = m;
-            const std::int16_t s = score_move(move);
-            bucket.entries[m].score = s;
-            if (score_cuts_off(white, s, alpha, beta)) return true;
-        }
-    } while (next_quiet_piece(LEAF_PARENT_WALK, piece));
-    return false;
+// The quiet move of the piece to board index to, as the generator lists it.
+Move quiet_move_of(const QuietPiece& piece, int to) {
+    return {square_at(piece.from), square_at(to), static_cast<std::uint8_t>(piece.slot), NO_CAPTURE, 0, 0, 0};
 }
 
 // A bucket that is filled before it is searched.
@@ -587,6 +571,63 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
         bucket.entries[m].score = s;
         if (score_cuts_off(white, s, alpha, beta)) return true;
     }
+    return false;
+}
+
+// A leaf parent's quiet moves piece by piece, in the order they are
+// generated. A leaf whose worth to the mover cannot pass the bound the mover
+// holds (alpha for White, beta for Black) changes nothing but the node count,
+// and is counted without being scored: all of a piece's leaves at once where
+// none of its moves may give check, else those seen not to mate. A king's
+// castling, whose rook moves too, is always scored. Where the node found
+// its first piece already, piece holds it. True when a move cuts the node
+// off.
+template <typename ScoreMove>
+bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std::int16_t& alpha, std::int16_t& beta,
+                          QuietPiece& piece, bool piece_found, ScoreMove score_move) {
+    const bool white = parent.mover == WHITE;
+    MoveList& bucket = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
+    bucket.count = 0;
+    g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
+    if (!quiet_base(pos, parent)) {
+        // Nothing can be passed over: the moves are listed as the walk goes.
+        if (piece_found) list_quiet_piece(LEAF_PARENT_WALK, bucket);
+        const auto more_quiet_moves = [](MoveList& listed) { return generate_next_quiet_moves(LEAF_PARENT_WALK, listed); };
+        return bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta,
+                               [&](const Move& move, std::int16_t, std::int16_t) { return score_move(move); },
+                               more_quiet_moves);
+    }
+    if (!piece_found && !next_quiet_piece(LEAF_PARENT_WALK, piece)) return false;
+    do {
+        const bool falls_short = quiet_piece_falls_short(pos, parent, piece, white ? alpha : -beta);
+        if (falls_short && !piece.must_list &&
+            checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) == 0) {
+            if constexpr (SELF_CHECK) {
+                for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
+                    const Move move = quiet_move_of(piece, std::countr_zero(targets));
+                    check_quiet_bound(pos, parent, piece, move, white ? alpha : -beta, ply);
+                }
+            }
+            pass_quiet_piece(LEAF_PARENT_WALK);
+            g_search_nodes += square_count(piece.targets);
+            continue;
+        }
+        const int first = bucket.count;
+        list_quiet_piece(LEAF_PARENT_WALK, bucket);
+        for (int m = first; m < bucket.count; ++m) {
+            const Move& move = bucket.entries[m];
+            if (falls_short && (SquareSet{1} << board_index(move.to) & piece.targets) != 0 &&
+                quiet_move_cannot_mate(parent, piece, board_index(move.to))) {
+                check_quiet_bound(pos, parent, piece, move, white ? alpha : -beta, ply);
+                ++g_search_nodes;
+                continue;
+            }
+            g_deep_move_index[ply] = m;
+            const std::int16_t s = score_move(move);
+            bucket.entries[m].score = s;
+            if (score_cuts_off(white, s, alpha, beta)) return true;
+        }
+    } while (next_quiet_piece(LEAF_PARENT_WALK, piece));
     return false;
 }
 
@@ -654,9 +695,11 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
     MoveList& noisy = g_ply_moves[ply];
     if (!generate_noisy_moves(LEAF_PARENT_WALK, *pos, parent.sets, noisy)) return std::nullopt;
     const bool white = white_to_move(*pos);
+    // Without captures or promotions, the first piece with a quiet move tells
+    // whether the side to move has a move at all.
     QuietPiece piece;
-    const bool quiet_moves = next_quiet_piece(LEAF_PARENT_WALK, piece);
-    if (noisy.count == 0 && !quiet_moves) return no_move_score(noisy.in_check != 0, white, ply);
+    const bool piece_found = noisy.count == 0 && next_quiet_piece(LEAF_PARENT_WALK, piece);
+    if (noisy.count == 0 && !piece_found) return no_move_score(noisy.in_check != 0, white, ply);
     g_ply_positions[ply] = *pos;
     if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
     Position& work = g_ply_positions[ply];
@@ -665,7 +708,7 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
     };
     if (noisy_buckets_cut_off(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t)
                                   __attribute__((always_inline)) { return score_move(move); }) ||
-        (quiet_moves && quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, score_move))) {
+        quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, piece_found, score_move)) {
         return node_cutoff_score(white, alpha, beta);
     }
     return node_final_score(white, alpha, beta);

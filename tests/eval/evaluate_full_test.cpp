@@ -266,7 +266,8 @@ TEST(EvaluateFull, QuietStepChangesMatchTheBoardsScoredAfresh) {
 // The same for the full evaluation, at the counts of a middling board and of
 // an ending, where the king races and doubled pawns weigh differently. The
 // bound of a pawn, which a push can make passed, is read exactly only where
-// its push is the whole change; the board built for it has one.
+// its push is the whole change; the board built for it has one. The other
+// pieces' bounds stay within the limit the search takes for them at once.
 TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
     std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
     trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
@@ -289,6 +290,9 @@ TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
                 group.kind == KING
                     ? king_step_gain(read_king_shares(group.before, group.mover), group.from, group.targets)
                     : full_quiet_gain(group.before, group.mover, group.kind, group.from, group.targets);
+            if (group.kind != KING && group.kind != PAWN) {
+                EXPECT_LE(bound, FULL_QUIET_GAIN_LIMIT);
+            }
             met[group.kind] += best == bound;
             if (best > bound && ++over == 1) {
                 ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains "

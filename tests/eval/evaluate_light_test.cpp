@@ -163,7 +163,8 @@ TEST(LightScan, TheScoreFromAScanIsTheScoreOfTheBoard) {
 // every quiet move of the trees and of boards built for the bound, at the
 // counts of a crowded board and of a thinner one, no move gains its side more
 // than its piece's bound; and for every kind some piece meets its bound
-// exactly, so a bound made tighter by a little fails here.
+// exactly, so a bound made tighter by a little fails here. No bound passes
+// the limit the search takes for all of them at once.
 TEST(EvaluateLight, NoQuietMoveGainsMoreThanItsPieceBound) {
     std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
     trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
@@ -186,6 +187,7 @@ TEST(EvaluateLight, NoQuietMoveGainsMoreThanItsPieceBound) {
                 best = std::max(best, sign * (*evaluate_light_sets(after, sums, true) - *was));
             }
             const int bound = light_quiet_gain(group.mover, group.kind, group.from, group.targets);
+            EXPECT_LE(bound, LIGHT_QUIET_GAIN_LIMIT);
             met[group.kind] += best == bound;
             if (best > bound && ++over == 1) {
                 ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains "
