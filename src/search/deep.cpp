@@ -580,18 +580,17 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
 // and is counted without being scored: all of a piece's leaves at once where
 // none of its moves may give check, else those seen not to mate. A king's
 // castling, whose rook moves too, is always scored. Where the node found
-// its first piece already, piece holds it. True when a move cuts the node
+// its first piece already, piece holds it; where nothing can be passed over,
+// the bucket may hold the first moves listed. True when a move cuts the node
 // off.
 template <typename ScoreMove>
 bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std::int16_t& alpha, std::int16_t& beta,
                           QuietPiece& piece, bool piece_found, ScoreMove score_move) {
     const bool white = parent.mover == WHITE;
     MoveList& bucket = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
-    bucket.count = 0;
     g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
     if (!quiet_base(pos, parent)) {
         // Nothing can be passed over: the moves are listed as the walk goes.
-        if (piece_found) list_quiet_piece(LEAF_PARENT_WALK, bucket);
         const auto more_quiet_moves = [](MoveList& listed) { return generate_next_quiet_moves(LEAF_PARENT_WALK, listed); };
         return bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta,
                                [&](const Move& move, std::int16_t, std::int16_t) { return score_move(move); },
@@ -695,11 +694,18 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
     MoveList& noisy = g_ply_moves[ply];
     if (!generate_noisy_moves(LEAF_PARENT_WALK, *pos, parent.sets, noisy)) return std::nullopt;
     const bool white = white_to_move(*pos);
-    // Without captures or promotions, the first piece with a quiet move tells
-    // whether the side to move has a move at all.
+    // Without captures or promotions, the first quiet moves tell whether the
+    // side to move has a move at all: the first piece's, or where none can be
+    // passed over, the first listed.
     QuietPiece piece;
-    const bool piece_found = noisy.count == 0 && next_quiet_piece(LEAF_PARENT_WALK, piece);
-    if (noisy.count == 0 && !piece_found) return no_move_score(noisy.in_check != 0, white, ply);
+    bool piece_found = false;
+    MoveList& quiet = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
+    quiet.count = 0;
+    if (noisy.count == 0) {
+        const bool any = quiet_base(*pos, parent) ? (piece_found = next_quiet_piece(LEAF_PARENT_WALK, piece))
+                                                  : generate_next_quiet_moves(LEAF_PARENT_WALK, quiet);
+        if (!any) return no_move_score(noisy.in_check != 0, white, ply);
+    }
     g_ply_positions[ply] = *pos;
     if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
     Position& work = g_ply_positions[ply];
