@@ -690,21 +690,30 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     return true;
 }
 
+// The next piece the walk of the quiet moves comes to: its list slot, with
+// its board index and kind, or -1 once every piece is walked. A piece hemmed
+// in by its own on every side it moves to has no move at all, and is passed
+// over.
+[[gnu::always_inline]] inline int next_walked_piece(Generator& g, int& from, int& kind) {
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    while (g.quiet_slots != 0) {
+        const int i = std::countr_zero(g.quiet_slots);
+        g.quiet_slots &= g.quiet_slots - 1;
+        from = board_index(own_list[i]);
+        kind = kind_of(g.pos.board[from]);
+        if (kind == PAWN || (PIECE_REACH.first_steps[kind][from] & ~g.own) != 0) return i;
+    }
+    return -1;
+}
+
 // The walk of the quiet moves goes on from the next slot, over squares the
 // walk of the captures found sound, and stops after the first piece that
 // lists one.
 [[gnu::always_inline]] inline void walk_quiet_moves(Generator& g) {
-    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const SquareSet free_targets = ~g.own & g.evasions;
     const int listed = g.quiet_count;
-    while (g.quiet_slots != 0) {
-        const int i = std::countr_zero(g.quiet_slots);
-        g.quiet_slots &= g.quiet_slots - 1;
-        const int from = board_index(own_list[i]);
-        const int kind = kind_of(g.pos.board[from]);
-        // A piece hemmed in by its own on every side it moves to has no move
-        // at all, and is passed over.
-        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.own) == 0) continue;
+    int from = 0, kind = 0;
+    for (int i = next_walked_piece(g, from, kind); i >= 0; i = next_walked_piece(g, from, kind)) {
         piece_moves<Walk::Quiet>(g, from, kind, i, free_targets);
         if (g.quiet_count > listed) return;
     }
@@ -892,13 +901,8 @@ bool next_quiet_piece(int walk, QuietPiece& piece) {
     StagedWalk& staged_walk = g_staged_walks[walk];
     Generator& g = *staged_walk.generator;
     if (staged_walk.listed_asked < 0) staged_walk.listed_asked = opponent_listed(g) ? 1 : 0;
-    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
-    while (g.quiet_slots != 0) {
-        const int i = std::countr_zero(g.quiet_slots);
-        g.quiet_slots &= g.quiet_slots - 1;
-        const int from = board_index(own_list[i]);
-        const int kind = kind_of(g.pos.board[from]);
-        if (kind != PAWN && (PIECE_REACH.first_steps[kind][from] & ~g.own) == 0) continue;
+    int from = 0, kind = 0;
+    for (int i = next_walked_piece(g, from, kind); i >= 0; i = next_walked_piece(g, from, kind)) {
         const SquareSet targets = quiet_targets(g, from, kind);
         staged_walk.castlings = kind == KING ? castling_sides(g, from, targets) : 0;
         piece = {kind, from, i, targets, staged_walk.castlings != 0};

@@ -126,6 +126,27 @@ inline std::vector<QuietGroup> quiet_groups(std::span<const MoveTreeCase> trees,
     return groups;
 }
 
+// Each group's best gain held to its piece's bound: a gain above the bound
+// is a fault, and for every kind some group should meet its bound exactly, so
+// that a bound made tighter by a little fails.
+struct BoundTally {
+    long over = 0;
+    int met[8] = {};
+
+    void add(const QuietGroup& group, int best, int bound) {
+        met[group.kind] += best == bound;
+        if (best > bound && ++over == 1) {
+            ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains " << best
+                          << ", more than its bound " << bound;
+        }
+    }
+
+    void expect_sound_and_met() const {
+        EXPECT_EQ(over, 0);
+        for (const int kind : {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN}) EXPECT_GT(met[kind], 0) << "kind " << kind;
+    }
+};
+
 // Extra boards for the bounds: castled and castling kings with their
 // shelters, queens out early and at home, rooks that free a file or a
 // shelter, passed pawns racing kings, from both sides.

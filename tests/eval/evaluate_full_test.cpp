@@ -273,8 +273,7 @@ TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
     trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
     const std::vector<QuietGroup> groups = quiet_groups(trees, kSanitized ? 1 : 2);
     constexpr int kCounts[][2] = {{9, 8}, {4, 5}};
-    long over = 0;
-    int met[8] = {};
+    BoundTally tally;
     for (const auto& counts : kCounts) {
         g_white_pieces = counts[0];
         g_black_pieces = counts[1];
@@ -293,15 +292,10 @@ TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
             if (group.kind != KING && group.kind != PAWN) {
                 EXPECT_LE(bound, FULL_QUIET_GAIN_LIMIT);
             }
-            met[group.kind] += best == bound;
-            if (best > bound && ++over == 1) {
-                ADD_FAILURE() << "a move of the " << group.kind << " on board index " << group.from << " gains "
-                              << best << ", more than its bound " << bound;
-            }
+            tally.add(group, best, bound);
         }
     }
-    EXPECT_EQ(over, 0);
-    for (const int kind : {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN}) EXPECT_GT(met[kind], 0) << "kind " << kind;
+    tally.expect_sound_and_met();
 }
 
 }  // namespace
