@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -180,34 +179,65 @@ TEST(Explain, RefusesWhatThePositionCommandRefuses) {
 
 // ---- the JSON form ----
 
-// Every match of a pattern in the text, each as its groups.
-std::vector<std::vector<std::string>> all_matches(const std::string& text, const std::string& pattern) {
-    std::vector<std::vector<std::string>> found;
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-        std::vector<std::string> groups;
-        for (std::size_t i = 1; i < it->size(); ++i) groups.push_back((*it)[i]);
-        found.push_back(groups);
+// The value after "name": at each place it stands in the JSON text: a string
+// with its quotes, or everything up to the next comma or closing bracket.
+std::vector<std::string> json_values(const std::string& json, const std::string& name) {
+    std::vector<std::string> values;
+    const std::string key = "\"" + name + "\":";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        const std::size_t start = at + key.size();
+        const std::size_t end = json[start] == '"' ? json.find('"', start + 1) + 1 : json.find_first_of(",}]", start);
+        values.push_back(json.substr(start, end - start));
     }
-    return found;
+    return values;
 }
 
 std::string json_field(const std::string& json, const std::string& name) {
-    const auto found = all_matches(json, "\"" + name + "\":(\"[^\"]*\"|[^,}\\]]+)");
-    return found.size() == 1 ? found[0][0] : "(" + std::to_string(found.size()) + " fields)";
+    const std::vector<std::string> found = json_values(json, name);
+    return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " fields)";
+}
+
+// The objects of the JSON text that hold exactly the given keys, in that
+// order, each as the values of its keys (strings without their quotes).
+std::vector<std::vector<std::string>> json_records(const std::string& json, const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> records;
+    const std::string opening = "{\"" + keys[0] + "\":";
+    for (std::size_t at = json.find(opening); at != std::string::npos; at = json.find(opening, at + 1)) {
+        const std::string object = json.substr(at, json.find('}', at) - at + 1);
+        std::vector<std::string> record;
+        std::string rebuilt = "{";
+        for (const std::string& key : keys) {
+            const std::vector<std::string> value = json_values(object, key);
+            if (value.size() != 1) break;
+            rebuilt += (record.empty() ? "\"" : ",\"") + key + "\":" + value[0];
+            const bool quoted = value[0].size() >= 2 && value[0].front() == '"';
+            record.push_back(quoted ? value[0].substr(1, value[0].size() - 2) : value[0]);
+        }
+        if (rebuilt + "}" == object) records.push_back(record);
+    }
+    return records;
+}
+
+bool is_integer(const std::string& text) {
+    const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 // The term lines of both evaluations as the text shows them, in order:
-// "<name>:<White>:<Black>".
+// "<name>:<White>:<Black>". A term line is indented by two spaces and ends
+// in two numbers, each after spaces.
 std::vector<std::string> text_terms(const Explanation& e) {
     std::vector<std::string> terms;
-    const std::regex term_line("  (\\S.*?) +(-?\\d+) +(-?\\d+)");
     for (const std::string& line : e.lines) {
-        std::smatch m;
         RootLine root{};
-        if (std::regex_match(line, m, term_line) && !read_root_line(line, root)) {
-            terms.push_back(m[1].str() + ":" + m[2].str() + ":" + m[3].str());
-        }
+        if (line.size() < 3 || line.rfind("  ", 0) != 0 || line[2] == ' ' || read_root_line(line, root)) continue;
+        const std::size_t black_at = line.find_last_of(' ') + 1;
+        const std::size_t white_end = line.find_last_not_of(' ', black_at - 1) + 1;
+        const std::size_t white_at = line.find_last_of(' ', white_end - 1) + 1;
+        const std::size_t name_end = line.find_last_not_of(' ', white_at - 1) + 1;
+        const std::string black = line.substr(black_at), white = line.substr(white_at, white_end - white_at);
+        if (!is_integer(black) || !is_integer(white) || name_end <= 2 || white_at == name_end) continue;
+        terms.push_back(line.substr(2, name_end - 2) + ":" + white + ":" + black);
     }
     return terms;
 }
@@ -238,14 +268,14 @@ TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
         EXPECT_EQ(json_field(json, "side_to_move"), text.white_to_move ? "\"white\"" : "\"black\"");
 
         std::vector<std::string> json_terms;
-        for (const auto& t : all_matches(json, "\\{\"name\":\"([^\"]*)\",\"white\":(-?\\d+),\"black\":(-?\\d+)\\}")) {
+        for (const auto& t : json_records(json, {"name", "white", "black"})) {
             json_terms.push_back(t[0] + ":" + t[1] + ":" + t[2]);
         }
         EXPECT_EQ(json_terms, text_terms(text));
 
         std::vector<std::string> json_roots;
-        for (const auto& r : all_matches(json, "\\{\"move\":\"(\\w+)\",\"score\":(-?\\d+),\"bound\":(null|\"..\")\\}")) {
-            json_roots.push_back(r[0] + " " + (r[2] == "null" ? "" : r[2].substr(1, 2)) + r[1]);
+        for (const auto& r : json_records(json, {"move", "score", "bound"})) {
+            json_roots.push_back(r[0] + " " + (r[2] == "null" ? "" : r[2]) + r[1]);
         }
         std::vector<std::string> text_roots;
         for (const RootLine& r : text.searched) text_roots.push_back(r.move + " " + r.mark + std::to_string(r.score));
@@ -258,6 +288,9 @@ TEST(Explain, TheJsonFormHoldsWhatTheTextShows) {
             EXPECT_NE(json.find("\"search\":{\"result\":\"" + result + "\""), std::string::npos);
             continue;
         }
+        // A searched position has terms to show and root moves to list.
+        EXPECT_FALSE(json_terms.empty());
+        EXPECT_FALSE(json_roots.empty());
         EXPECT_EQ(json_field(json, "bestmove"), "\"" + text.best_move + "\"");
         EXPECT_EQ(json_field(json, "score_for_side_to_move"), std::to_string(text.score));
         EXPECT_EQ(json_field(json, "nodes"), std::to_string(text.nodes));
