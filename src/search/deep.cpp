@@ -537,19 +537,14 @@ bool quiet_move_cannot_mate(const LeafParent& parent, const QuietPiece& piece, i
 
 // In a build that checks itself, the leaf of a move passed over is made and
 // held to its piece's bound and to the edge it was passed over by.
-void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece, const Move& move, int edge,
-                       int ply) {
+void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece, int to, int edge, int ply) {
     if constexpr (SELF_CHECK) {
+        const Move move = {square_at(piece.from), square_at(to), static_cast<std::uint8_t>(piece.slot), NO_CAPTURE, 0, 0, 0};
         const int sign = parent.mover == WHITE ? 1 : -1;
         const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
         const int bound = *quiet_base(pos, parent) + quiet_piece_gain(parent, piece);
         self_check(worth <= edge && (worth <= bound || worth == 0), "a quiet leaf is worth more than its bound");
     }
-}
-
-// The quiet move of the piece to board index to, as the generator lists it.
-Move quiet_move_of(const QuietPiece& piece, int to) {
-    return {square_at(piece.from), square_at(to), static_cast<std::uint8_t>(piece.slot), NO_CAPTURE, 0, 0, 0};
 }
 
 // A bucket that is filled before it is searched.
@@ -603,8 +598,7 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
             checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) == 0) {
             if constexpr (SELF_CHECK) {
                 for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
-                    const Move move = quiet_move_of(piece, std::countr_zero(targets));
-                    check_quiet_bound(pos, parent, piece, move, white ? alpha : -beta, ply);
+                    check_quiet_bound(pos, parent, piece, std::countr_zero(targets), white ? alpha : -beta, ply);
                 }
             }
             pass_quiet_piece(LEAF_PARENT_WALK);
@@ -617,7 +611,7 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
             const Move& move = bucket.entries[m];
             if (falls_short && (SquareSet{1} << board_index(move.to) & piece.targets) != 0 &&
                 quiet_move_cannot_mate(parent, piece, board_index(move.to))) {
-                check_quiet_bound(pos, parent, piece, move, white ? alpha : -beta, ply);
+                check_quiet_bound(pos, parent, piece, board_index(move.to), white ? alpha : -beta, ply);
                 ++g_search_nodes;
                 continue;
             }
