@@ -752,10 +752,12 @@ SquareSet quiet_king_steps(const Generator& g, int from) {
 unsigned castling_sides(const Generator& g, int from, SquareSet safe_steps) {
     if ((from >> 3) != 4) return 0;
     unsigned sides = 0;
+    SquareSet stepper_attacks = 0;
     for (const int step : {-8, 8}) {
         if ((safe_steps & bit_at(from + step)) == 0 || !castling_allowed(g, from, step < 0)) continue;
+        if (sides == 0) stepper_attacks = attacked_by_steppers(g);
         const int to = from + 2 * step;
-        if ((attacked_by_steppers(g) & bit_at(to)) == 0 && !attacked_by_slider(g, to)) sides |= step < 0 ? 1u : 2u;
+        if ((stepper_attacks & bit_at(to)) == 0 && !attacked_by_slider(g, to)) sides |= step < 0 ? 1u : 2u;
     }
     return sides;
 }
@@ -795,11 +797,10 @@ struct StagedWalk {
     std::optional<Generator> generator;
     MoveList checked_noisy;
     MoveList checked_quiet;
-    // Taken a piece at a time: the piece found, its list slot, whether the
-    // opponent's list holds its pieces (known once asked), and how many quiet
-    // moves the pieces before it had.
+    // Taken a piece at a time: the piece found, whether the opponent's list
+    // holds its pieces (known once asked), and how many quiet moves the
+    // pieces before it had.
     QuietPiece piece;
-    int slot;
     unsigned castlings;  // of a king, as castling_sides gives them
     int listed_asked;    // -1 until asked, then 0 or 1
     int walked;
@@ -809,18 +810,18 @@ struct StagedWalk {
 StagedWalk g_staged_walks[STAGED_WALKS];
 
 // The quiet moves of the walk's current piece appended to the list, and in a
-// build that checks itself compared with the split walk's.
-// A king's steps are known from its targets, so they are listed straight
-// from them in the order of its slots, each castling after the step it
-// passes through; but where the opponent's list misses a piece, a step onto
-// it is one more quiet move, which only the whole walk finds.
+// build that checks itself compared with the split walk's. A king's steps
+// are known from its targets, so they are listed straight from them in the
+// order of its slots, each castling after the step it passes through; but
+// where the opponent's list misses a piece, a step onto it is one more quiet
+// move, which only the whole walk finds.
 int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
     Generator& g = *staged_walk.generator;
     const QuietPiece& piece = staged_walk.piece;
     g.quiet_entries = entries;
     g.quiet_count = count;
     if (piece.kind == KING && staged_walk.listed_asked == 1) {
-        const MoveWord king = piece_word(piece.from, staged_walk.slot);
+        const MoveWord king = piece_word(piece.from, piece.slot);
         for (int slot = 1; slot < RAY_SLOTS; ++slot) {
             const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
             if ((SLOT_RAYS.by_slot[piece.from][slot] & piece.targets) == 0) continue;
@@ -830,7 +831,7 @@ int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
             }
         }
     } else {
-        piece_moves<Walk::Quiet>(g, piece.from, piece.kind, staged_walk.slot, ~g.own & g.evasions);
+        piece_moves<Walk::Quiet>(g, piece.from, piece.kind, piece.slot, ~g.own & g.evasions);
     }
     const int added = g.quiet_count - count;
     if constexpr (SELF_CHECK) {
@@ -909,7 +910,6 @@ bool next_quiet_piece(int walk, QuietPiece& piece) {
         if (piece.targets == 0 && !piece.must_list) continue;
         piece.must_list = piece.must_list || staged_walk.listed_asked == 0;
         staged_walk.piece = piece;
-        staged_walk.slot = i;
         return true;
     }
     if constexpr (SELF_CHECK) {

@@ -497,8 +497,7 @@ const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
 }
 
 // The most a quiet move of the piece can gain the mover over the parent's
-// terms, and whether that fits in room. Where room is above what any piece
-// of its kind can gain, the gain is not worked out.
+// terms.
 int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
     if (crowded(parent.scan)) return light_quiet_gain(parent.mover, piece.kind, piece.from, piece.targets);
     if (piece.kind == KING) {
@@ -508,6 +507,8 @@ int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
     return full_quiet_gain(parent.sets, parent.mover, piece.kind, piece.from, piece.targets);
 }
 
+// Whether that gain fits in room. Where room is above what any piece of its
+// kind can gain, the gain is not worked out.
 bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
     const bool capped = crowded(parent.scan) ? room >= LIGHT_QUIET_GAIN_LIMIT
                                              : room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
@@ -525,10 +526,10 @@ bool quiet_piece_falls_short(const Position& pos, LeafParent& parent, const Quie
     return quiet_gain_fits(parent, piece, edge - *base);
 }
 
-// Whether the quiet move of the piece to board index to is seen not to mate:
-// it gives no check, or the checked king has an answer.
-bool quiet_move_cannot_mate(const LeafParent& parent, const QuietPiece& piece, int to) {
-    if (!quiet_move_may_check(parent.check_lines, piece.kind, piece.from, to)) return true;
+// Whether a quiet move of the piece to board index to, which may give check,
+// is seen not to mate: it does not check after all, or the checked king has
+// an answer.
+bool check_is_answered(const LeafParent& parent, const QuietPiece& piece, int to) {
     const std::uint8_t opponent = opponent_of(parent.mover);
     const Square king = parent.kings[opponent == WHITE ? 0 : 1];
     const PieceSets leaf = sets_after_quiet_move(parent.sets, parent.mover, piece.kind, piece.from, to);
@@ -594,8 +595,9 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
     if (!piece_found && !next_quiet_piece(LEAF_PARENT_WALK, piece)) return false;
     do {
         const bool falls_short = quiet_piece_falls_short(pos, parent, piece, white ? alpha : -beta);
-        if (falls_short && !piece.must_list &&
-            checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) == 0) {
+        const SquareSet checks =
+            falls_short ? checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) : 0;
+        if (falls_short && !piece.must_list && checks == 0) {
             if constexpr (SELF_CHECK) {
                 for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
                     check_quiet_bound(pos, parent, piece, std::countr_zero(targets), white ? alpha : -beta, ply);
@@ -609,9 +611,11 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
         list_quiet_piece(LEAF_PARENT_WALK, bucket);
         for (int m = first; m < bucket.count; ++m) {
             const Move& move = bucket.entries[m];
-            if (falls_short && (SquareSet{1} << board_index(move.to) & piece.targets) != 0 &&
-                quiet_move_cannot_mate(parent, piece, board_index(move.to))) {
-                check_quiet_bound(pos, parent, piece, board_index(move.to), white ? alpha : -beta, ply);
+            const int to = board_index(move.to);
+            const SquareSet arrival = SquareSet{1} << to;
+            if (falls_short && (arrival & piece.targets) != 0 &&
+                ((arrival & checks) == 0 || check_is_answered(parent, piece, to))) {
+                check_quiet_bound(pos, parent, piece, to, white ? alpha : -beta, ply);
                 ++g_search_nodes;
                 continue;
             }
