@@ -77,6 +77,41 @@ bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int i
     return rank == (white ? 3 : 4) && (occupied >> (index + back) & 1) == 0 && (pawns >> (index + 2 * back) & 1) != 0;
 }
 
+// Whether a pinned piece of the colour can still move along the line it is
+// held to. Every square between it and the pinner is empty, so a rook,
+// bishop or queen whose moves run along that line can always step toward
+// the pinner or take it; a pawn pinned on its file can push onto the empty
+// square ahead, and one pinned on a diagonal can take the pinner standing
+// where it takes. A knight, and a pawn pinned on its rank, cannot move.
+bool pinned_piece_moves(const PieceSets& sets, std::uint8_t colour, int king_index) {
+    const bool white = colour == WHITE;
+    const SquareSet own = white ? sets.white : sets.black;
+    const SquareSet enemy = white ? sets.black : sets.white;
+    const SquareSet occupied = own | enemy;
+    const SquareSet queens = sets.of_kind(QUEEN);
+    const SquareSet straight = ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens);
+    const SquareSet diagonal = ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens);
+    for (SquareSet pinners = straight | diagonal; pinners != 0; pinners &= pinners - 1) {
+        const int pinner = std::countr_zero(pinners);
+        const SquareSet standing = ATTACK_SETS.between[king_index][pinner] & occupied;
+        if (!std::has_single_bit(standing) || (standing & own) == 0) continue;
+        const int at = std::countr_zero(standing);
+        const bool on_straight = (straight >> pinner & 1) != 0;
+        const SquareSet slides = sets.of_kind(QUEEN) | sets.of_kind(on_straight ? ROOK : BISHOP);
+        if ((slides & standing) != 0) return true;
+        if ((sets.of_kind(PAWN) & standing) == 0) continue;
+        // No pawn stands on its last rank, so a pawn always has a square ahead.
+        const int forward = white ? 1 : -1;
+        if (on_straight) {
+            // Pinned on its file, the pawn pushes along the pin.
+            if ((at >> 3) == (king_index >> 3) && (occupied >> (at + forward) & 1) == 0) return true;
+        } else if ((ATTACK_SETS.pawn_attackers[white ? 0 : 1][pinner] & standing) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
@@ -213,6 +248,10 @@ bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square kin
         if (!attacked_by(sets, std::countr_zero(steps), attacker)) return true;
     }
     return false;
+}
+
+bool has_legal_move_but_en_passant(const PieceSets& sets, std::uint8_t colour, Square king) {
+    return has_quick_legal_move(sets, colour, king) || pinned_piece_moves(sets, colour, board_index(king));
 }
 
 bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king) {

@@ -33,10 +33,16 @@ inline PieceSets sets_after_quiet_move(const PieceSets& sets, std::uint8_t mover
 // attacks. False means: no answer, ask the full probe.
 bool has_quick_legal_move(const PieceSets& sets, std::uint8_t colour, Square king);
 
+// Whether that side has a legal move at all, taking en passant aside: the
+// quick look, then the moves its pinned pieces keep along their pins.
+// Castling needs no look of its own: where it is allowed, so is the king's
+// step it passes through.
+bool has_legal_move_but_en_passant(const PieceSets& sets, std::uint8_t colour, Square king);
+
 // The same for a side in check: a step of the king onto a square nothing
 // attacks once it has left, or a piece that is not pinned taking the only
-// checker or stepping between it and the king. False means: no answer (no
-// such move was seen, or en passant might be the answer), ask the full probe.
+// checker or stepping between it and the king. Nothing else answers a check
+// but taking en passant: false means mate, unless that can answer it.
 bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king);
 
 // Whether a knight, bishop, rook or queen of the colour standing off every

@@ -375,6 +375,13 @@ inline std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& 
     return static_cast<std::int16_t>(*terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
+// Whether the move is a pawn's push of two squares, after which the
+// opponent may take en passant.
+bool opens_en_passant(const Position& pos, const Move& move) {
+    const int step = board_index(move.to) - board_index(move.from);
+    return kind_of(piece_on(pos, move.from)) == PAWN && (step == 2 || step == -2);
+}
+
 // Any other leaf: a capture, a promotion, castling, or a quiet move whose
 // check or whose opponent's reply the parent could not vouch for. Its planes
 // are worked out to test it for check and for a reply; empty where they
@@ -387,8 +394,15 @@ std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& pa
     // A leaf in check is worth its evaluation as well, once it is seen to
     // have a move: only mate and stalemate depend on the check.
     const bool in_check = attacked_by(leaf, board_index(leaf_king), side_to_move(pos));
-    if (in_check ? !has_quick_evasion(leaf, leaf_side, leaf_king) : !has_quick_legal_move(leaf, leaf_side, leaf_king)) {
-        return std::nullopt;
+    const std::uint8_t defender = white_at_leaf ? WHITE : BLACK;
+    const auto defended = [&](Square s) { return attacked_by(parent.sets, board_index(s), defender); };
+    if (in_check ? !has_quick_evasion(leaf, leaf_side, leaf_king)
+                 : !has_legal_move_but_en_passant(leaf, leaf_side, leaf_king)) {
+        // Mate, or a stalemate's 0 less the threat correction, unless
+        // taking en passant is a way out.
+        if (opens_en_passant(pos, move)) return std::nullopt;
+        if (in_check) return no_move_score(true, white_at_leaf, g_search_depth);
+        return static_cast<std::int16_t>(-threat_correction(white_at_leaf, ply, defended));
     }
     LightScan counts = parent.scan;
     const int opponent = white_at_leaf ? 0 : 1;
@@ -411,10 +425,7 @@ std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& pa
     }
     if (!e) return std::nullopt;
     if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return e;
-    const std::uint8_t defender = white_at_leaf ? WHITE : BLACK;
-    return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply, [&](Square s) {
-                                         return attacked_by(parent.sets, board_index(s), defender);
-                                     }));
+    return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply, defended));
 }
 
 // The leaf made on the parent's working copy and evaluated from its board.

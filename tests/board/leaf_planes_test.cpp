@@ -48,17 +48,21 @@ void check_leaf(const Position& before, const Move& move, const Position& after,
     MoveList replies;
     generate_legal_moves(after, replies);
     const bool in_check = mover_in_check(after);
-    if (in_check) {
-        answers.expect(!has_quick_evasion(leaf, leaf_side, king_of(after, white_at_leaf)) || replies.count > 0,
-                       "evasion", before, move);
-    } else {
-        answers.expect(!has_quick_legal_move(leaf, leaf_side, king_of(after, white_at_leaf)) || replies.count > 0,
-                       "quick move", before, move);
+    const Square leaf_king = king_of(after, white_at_leaf);
+    // Only a pawn's double push lets the leaf take en passant, which the
+    // planes do not hold.
+    const int kind = kind_of(piece_on(before, move.from));
+    const int from = board_index(move.from), to = board_index(move.to);
+    const bool en_passant_open = kind == PAWN && (to - from == 2 || from - to == 2);
+    const bool has_move = in_check ? has_quick_evasion(leaf, leaf_side, leaf_king)
+                                   : has_legal_move_but_en_passant(leaf, leaf_side, leaf_king);
+    answers.expect(has_move == (replies.count > 0) || (en_passant_open && !has_move), "legal move", before, move);
+    if (!in_check) {
+        answers.expect(!has_quick_legal_move(leaf, leaf_side, leaf_king) || replies.count > 0, "quick move", before,
+                       move);
     }
     if (!is_quiet(before, move)) return;
     const std::uint8_t mover = side_to_move(before);
-    const int kind = kind_of(piece_on(before, move.from));
-    const int from = board_index(move.from), to = board_index(move.to);
     const PieceSets quiet = sets_after_quiet_move(parent, mover, kind, from, to);
     answers.expect(std::memcmp(&leaf, &quiet, sizeof leaf) == 0, "quiet planes", before, move);
     const CheckLines lines = check_lines(parent, mover, king_of(before, !white_to_move(before)));
@@ -68,7 +72,6 @@ void check_leaf(const Position& before, const Move& move, const Position& after,
     const SquareSet pushes = loose_pawn_pushes(parent, leaf_side, king_of(before, white_at_leaf));
     const bool keeps_push = (pushes & ~(SquareSet{1} << to)) != 0;
     answers.expect(!keeps_push || in_check || replies.count > 0, "kept push", before, move);
-    const Square leaf_king = king_of(before, white_at_leaf);
     const bool keeps_step =
         quiet_move_keeps_king_step(parent, safe_king_steps(parent, leaf_side, leaf_king), mover, kind, from, to, leaf_king);
     answers.expect(!keeps_step || in_check || replies.count > 0, "kept king step", before, move);
@@ -133,8 +136,30 @@ TEST(LeafPlanes, NoKeptMoveIsSeenWhereTheQuietMoveStalemates) {
     }
 }
 
+// Positions whose leaves leave a side nothing but the moves of a pinned
+// piece along its pin, or not even those: a pawn pinned on its file pushes,
+// one pinned on a diagonal takes the pinner, a rook slides along its pinned
+// rank, and a pinned knight is stuck.
+const char* const kPinCases[] = {
+    "7k/5K2/5N1p/8/8/8/8/R7 w - - 0 1",   // Ra1-h1 leaves only h6-h5
+    "7k/4N1p1/6K1/8/3B4/8/8/8 w - - 0 1",  // Bd4-f6 leaves only gxf6
+    "kr6/2K5/1P6/8/8/8/8/7R w - - 0 1",    // Rh1-h8 leaves the rook its rank
+    "k7/1nK4B/1P6/8/8/8/8/8 w - - 0 1",    // Bh7-e4 pins the knight: stalemate
+};
+
 TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) {
     for (const char* fen : kEvasionCases) {
+        SCOPED_TRACE(fen);
+        LeafAnswers answers;
+        walk_move_tree(position_from(fen), 2, [&](const Position& before, const Move& move, const Position& after) {
+            check_leaf(before, move, after, answers);
+        });
+        EXPECT_EQ(answers.wrong, 0) << answers.first;
+    }
+}
+
+TEST(LeafPlanes, PinnedPiecesKeepOnlyTheMovesAlongTheirPins) {
+    for (const char* fen : kPinCases) {
         SCOPED_TRACE(fen);
         LeafAnswers answers;
         walk_move_tree(position_from(fen), 2, [&](const Position& before, const Move& move, const Position& after) {
