@@ -33,7 +33,7 @@ int occupied_slots(const Square* list) {
 // attack that only opens behind the moving piece does not count.
 // attacked(s) tells whether the opponent of the mover attacks s before the move.
 template <typename Attacked>
-int threat_correction(bool white_at_leaf, int ply, Attacked attacked) {
+[[gnu::always_inline]] inline int threat_correction(bool white_at_leaf, int ply, Attacked attacked) {
     const int parent = ply - 1;
     const int bucket = g_deep_bucket_index[parent];
     if (bucket >= DEEP_QUIET_BUCKET) return 0;
