@@ -438,6 +438,23 @@ int full_quiet_gain(const PieceSets& sets, std::uint8_t colour, int kind, int fr
     }
 }
 
+int short_cut_king_step(const PieceSets& sets, std::uint8_t colour, int to) {
+    SideSets white = read_side(sets, WHITE);
+    SideSets black = read_side(sets, BLACK);
+    const int before = short_cut_bonus(white, black);
+    (colour == WHITE ? white : black).king = square_at(to);
+    return short_cut_bonus(white, black) - before;
+}
+
+int short_cut_king_gain(const PieceSets& sets, std::uint8_t colour, SquareSet targets) {
+    const int sign = colour == WHITE ? 1 : -1;
+    int best = sign * short_cut_king_step(sets, colour, std::countr_zero(targets));
+    for (SquareSet left = targets & (targets - 1); left != 0; left &= left - 1) {
+        best = std::max(best, sign * short_cut_king_step(sets, colour, std::countr_zero(left)));
+    }
+    return best;
+}
+
 int king_step_gain(const KingShares& shares, int from, SquareSet targets) {
     const int sign = shares.white ? 1 : -1;
     int best = sign * king_square_terms(shares, std::countr_zero(targets));

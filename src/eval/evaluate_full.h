@@ -95,6 +95,17 @@ constexpr int FULL_QUIET_GAIN_LIMIT = 13 + 18;
 // targets, read off its shares.
 int king_step_gain(const KingShares& shares, int from, SquareSet targets);
 
+// On a board that the short cut scores, only the kings move its score: the
+// mating-net bonus reads their squares, and nothing else a quiet move can
+// change. How that score, from White's point of view, changes when the
+// colour's king steps to board index to; reads the piece counts from the two
+// globals.
+int short_cut_king_step(const PieceSets& sets, std::uint8_t colour, int to);
+
+// The most such a step, to one of the targets, can raise the score for the
+// colour.
+int short_cut_king_gain(const PieceSets& sets, std::uint8_t colour, SquareSet targets);
+
 // The same score read plainly, piece by piece into g_eval_scratch and file by
 // file out of it: what the checked build and the tests hold evaluate_full to.
 std::int16_t evaluate_full_plain(const Position& pos, bool in_check);

@@ -297,8 +297,7 @@ struct QuietMove {
     int sign() const { return mover == WHITE ? 1 : -1; }
 };
 
-// Kept out of the loop over the leaves: a pawn move, or a king step that
-// the short cut scores, scored afresh.
+// Kept out of the loop over the leaves: a pawn move scored afresh.
 [[gnu::noinline]] std::optional<int> fresh_quiet_full_terms(const LeafParent& parent, const QuietMove& quiet) {
     const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
     if (!e) return std::nullopt;
@@ -314,13 +313,16 @@ struct QuietMove {
 
 // The full evaluation after a quiet move, less the side-to-move term: a
 // knight or a queen leaves the parent's terms as they were, a rook, bishop or
-// king changes only the terms its own square takes part in (none for a rook
-// or bishop where the short cut scores the board), and a pawn move, or a king
-// step that the short cut scores, is scored afresh.
+// king changes only the terms its own square takes part in (where the short
+// cut scores the board, only a king's step changes anything: the mating
+// net), and a pawn move is scored afresh.
 inline std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
-    if (quiet.kind == PAWN || (quiet.kind == KING && parent.short_cut)) return fresh_quiet_full_terms(parent, quiet);
+    if (quiet.kind == PAWN) return fresh_quiet_full_terms(parent, quiet);
     const std::optional<int> terms = parent_terms(parent, false);
-    if (!terms || quiet.kind == KNIGHT || quiet.kind == QUEEN || parent.short_cut) return terms;
+    if (!terms || quiet.kind == KNIGHT || quiet.kind == QUEEN) return terms;
+    if (parent.short_cut) {
+        return quiet.kind == KING ? *terms + short_cut_king_step(parent.sets, quiet.mover, quiet.to) : *terms;
+    }
     if (quiet.kind == KING) {
         if (!parent.king_taken) take_king_shares(parent, quiet);
         return *terms + king_square_terms(parent.king_shares, quiet.to) - parent.king_terms;
@@ -488,8 +490,7 @@ bool opponent_keeps_move(const LeafParent& parent, SquareSet targets) {
 // White's side for White, negated for Black) besides what the moving piece
 // gains, unless the move mates or stalemates: the parent's terms less the
 // opponent's side-to-move term. Worked out at the first piece that asks.
-// Empty where the parent's terms cannot be read, or on a board the short cut
-// scores, whose king steps change its terms too much.
+// Empty where the parent's terms cannot be read.
 const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
     if (parent.quiet_base_taken) return parent.quiet_base;
     parent.quiet_base_taken = true;
@@ -498,7 +499,6 @@ const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);
     const bool crowded_board = crowded(parent.scan);
-    if (!crowded_board && parent.short_cut) return parent.quiet_base;
     const std::optional<int> terms = parent_terms(parent, crowded_board);
     if (!terms) return parent.quiet_base;
     const int sign = parent.mover == WHITE ? 1 : -1;
@@ -511,6 +511,7 @@ const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
 // terms.
 int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
     if (crowded(parent.scan)) return light_quiet_gain(parent.mover, piece.kind, piece.from, piece.targets);
+    if (parent.short_cut) return piece.kind == KING ? short_cut_king_gain(parent.sets, parent.mover, piece.targets) : 0;
     if (piece.kind == KING) {
         if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
         return king_step_gain(parent.king_shares, piece.from, piece.targets);

@@ -1,6 +1,7 @@
 #include "eval/evaluate_full.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,47 @@ TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
         }
     }
     tally.expect_sound_and_met();
+}
+
+// Boards the short cut scores: a queen, a rook or a minor piece against the
+// bare king, for either side, at depth 2 so that some leaves are bare kings.
+constexpr MoveTreeCase kShortCutTrees[] = {
+    {"queen against the king", "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", 2},
+    {"black queen against the king", "8/8/3qk3/8/8/8/8/6K1 b - - 0 1", 2},
+    {"rook against the king", "8/8/8/3k4/8/8/2R5/2K5 w - - 0 1", 2},
+    {"black rook against the king", "3r4/8/8/8/8/5k2/8/6K1 w - - 0 1", 2},
+    {"bishop against the king", "8/8/4k3/8/8/8/3B4/4K3 w - - 0 1", 2},
+};
+
+// There the mating net is the only term a quiet move can change, and only a
+// king's step changes it: by what short_cut_king_step says, and for the
+// steps of one king together by no more than short_cut_king_gain, which one
+// of them meets.
+TEST(EvaluateFull, OnlyAKingStepMovesTheShortCutScore) {
+    const std::vector<QuietGroup> groups = quiet_groups(kShortCutTrees, 1);
+    int king_groups = 0;
+    for (const QuietGroup& group : groups) {
+        g_white_pieces = square_count(group.before.white);
+        g_black_pieces = square_count(group.before.black);
+        ASSERT_TRUE(full_eval_short_cut(group.before));
+        const int was = *evaluate_full_sets(group.before, true);
+        const int sign = group.mover == WHITE ? 1 : -1;
+        int best = -SCORE_INFINITY;
+        for (const PieceSets& after : group.after) {
+            const int change = *evaluate_full_sets(after, true) - was;
+            best = std::max(best, sign * change);
+            if (group.kind != KING) {
+                EXPECT_EQ(change, 0) << "a move of the " << group.kind << " on board index " << group.from;
+                continue;
+            }
+            const int to = std::countr_zero((group.mover == WHITE ? after.white : after.black) & after.of_kind(KING));
+            EXPECT_EQ(change, short_cut_king_step(group.before, group.mover, to)) << "a king step to " << to;
+        }
+        if (group.kind != KING) continue;
+        ++king_groups;
+        EXPECT_EQ(best, short_cut_king_gain(group.before, group.mover, group.targets));
+    }
+    EXPECT_GT(king_groups, 0);
 }
 
 }  // namespace
