@@ -91,15 +91,6 @@ Occupant first_occupant(const Position& pos, const Ray& ray, int start) {
     return {NO_SQUARE, 0};
 }
 
-CheckInfo add_checker(CheckInfo ci, int slot, Square s) {
-    if (ci == 0) {
-        ci = static_cast<CheckInfo>(slot) << 4 | static_cast<CheckInfo>(s) << 8;
-    } else if (checker_count(ci) == 1) {
-        ci |= static_cast<CheckInfo>(slot) << 16 | static_cast<CheckInfo>(s) << 20;
-    }
-    return ci + 1;
-}
-
 // The piece of the opponent on q attacks the square s, seen from s: along the
 // line they share with nothing between, or by a knight's jump.
 bool attacks_from(const Position& pos, Square q, Square s) {

@@ -19,6 +19,16 @@ constexpr Square first_square(CheckInfo ci) { return static_cast<Square>((ci >> 
 constexpr int second_dir(CheckInfo ci) { return (ci >> 16) & 0xF; }
 constexpr Square second_square(CheckInfo ci) { return static_cast<Square>((ci >> 20) & 0xFF); }
 
+// One more checker: the first two are recorded, any later one only counted.
+constexpr CheckInfo add_checker(CheckInfo ci, int slot, Square s) {
+    if (ci == 0) {
+        ci = static_cast<CheckInfo>(slot) << 4 | static_cast<CheckInfo>(s) << 8;
+    } else if (checker_count(ci) == 1) {
+        ci |= static_cast<CheckInfo>(slot) << 16 | static_cast<CheckInfo>(s) << 20;
+    }
+    return ci + 1;
+}
+
 // One flag per Ray slot; non-zero forbids the piece to move along that slot.
 using ForbiddenSlots = std::int16_t[9];
 

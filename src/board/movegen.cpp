@@ -439,10 +439,25 @@ unsigned retreat_slots(CheckInfo checks) {
 // A step of the king in slots 1..8, each refused onto its own piece or an attacked
 // square; from e1 or e8 the steps to the d- and f-files go on to castling, listed
 // right after them.
+// The king's captures alone, in the order of its slots: only the squares it
+// takes on are asked whether the opponent attacks them.
+void king_captures(Generator& g, int from, int piece_slot) {
+    const SquareSet prey = ATTACK_SETS.king[from] & g.theirs;
+    const unsigned refused = retreat_slots(g.checks);
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        const int to = from + SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
+        if ((SLOT_RAYS.by_slot[from][slot] & prey & bit_at(to)) == 0 || (refused >> slot & 1) != 0) continue;
+        if (!attacked(g, to)) add_target<Walk::Noisy>(g, piece_word(from, piece_slot), to);
+    }
+}
+
 template <Walk W>
 void king_moves(Generator& g, int from, int piece_slot) {
     // Its steps onto empty squares and its castlings are quiet.
-    constexpr bool noisy = W == Walk::Noisy;
+    if constexpr (W == Walk::Noisy) {
+        king_captures(g, from, piece_slot);
+        return;
+    }
     const unsigned refused = retreat_slots(g.checks);
     const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
     const SquareSet refused_squares = g.own | attacked_by_steppers(g);
@@ -450,10 +465,9 @@ void king_moves(Generator& g, int from, int piece_slot) {
         if (SLOT_RAYS.by_slot[from][slot] == 0 || (refused >> slot & 1) != 0) continue;
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
-        if (noisy && (g.theirs & bit_at(to)) == 0) continue;
         if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
         add_target<W>(g, piece_word(from, piece_slot), to);
-        if (noisy || !castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
+        if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
         if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
             attacked_by_slider(g, castle_to)) {
@@ -479,6 +493,35 @@ void find_pins(Generator& g) {
     }
 }
 
+// The checks on the mover's king read off the sets as find_checkers reads
+// them off the board: along the eight lines in slot order, the first piece
+// on each, then a knight. A pawn attacks from one square away on the two
+// diagonals toward its own promotion, and a king from one square away counts
+// like a queen when it comes first and only adds to the count after.
+CheckInfo read_checkers(const Generator& g) {
+    CheckInfo ci = 0;
+    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        const SquareSet blockers = SLOT_RAYS.by_slot[g.king][slot] & g.occupied;
+        if ((blockers & g.theirs) == 0) continue;
+        const int first = ascends(slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+        const SquareSet piece = bit_at(first);
+        SquareSet attackers = is_orthogonal_slot(slot) ? g.their_straight : g.their_diagonal;
+        if ((ATTACK_SETS.king[g.king] & piece) != 0) {
+            const bool pawn_slot = g.mover == WHITE ? (slot == 3 || slot == 5) : (slot == 1 || slot == 7);
+            attackers |= g.their_kings | (pawn_slot ? g.their_pawns : 0);
+        }
+        if ((attackers & piece & g.theirs) == 0) continue;
+        if ((piece & g.their_kings) != 0 && ci != 0) {
+            ++ci;
+        } else {
+            ci = add_checker(ci, (piece & g.their_pawns) != 0 ? 0 : slot, SQUARES.of_index[first]);
+        }
+    }
+    const SquareSet knights = ATTACK_SETS.knight[g.king] & g.their_knights;
+    if (knights != 0) ci = add_checker(ci, 0, SQUARES.of_index[std::countr_zero(knights)]);
+    return ci;
+}
+
 void set_up(Generator& g, const PieceSets& sets) {
     const bool white = g.mover == WHITE;
     const std::uint8_t opponent = opponent_of(g.mover);
@@ -496,7 +539,10 @@ void set_up(Generator& g, const PieceSets& sets) {
     const Square king = white ? g.pos.white_list[g.pos.white_king_slot] : g.pos.black_list[g.pos.black_king_slot];
     g.king = board_index(king);
     // The full check analysis only when there is a check to analyse.
-    g.checks = attacked(g, g.king) ? find_checkers(g.pos, king) : 0;
+    g.checks = attacked(g, g.king) ? read_checkers(g) : 0;
+    if constexpr (SELF_CHECK) {
+        self_check(g.checks == find_checkers(g.pos, king), "the checks read off the sets differ from the board's");
+    }
     g.evasions = EVERY_SQUARE;
     g.pawn_gives_check = false;
     if (g.checks != 0) {
