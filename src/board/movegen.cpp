@@ -439,25 +439,10 @@ unsigned retreat_slots(CheckInfo checks) {
 // A step of the king in slots 1..8, each refused onto its own piece or an attacked
 // square; from e1 or e8 the steps to the d- and f-files go on to castling, listed
 // right after them.
-// The king's captures alone, in the order of its slots: only the squares it
-// takes on are asked whether the opponent attacks them.
-void king_captures(Generator& g, int from, int piece_slot) {
-    const SquareSet prey = ATTACK_SETS.king[from] & g.theirs;
-    const unsigned refused = retreat_slots(g.checks);
-    for (int slot = 1; slot < RAY_SLOTS; ++slot) {
-        const int to = from + SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
-        if ((SLOT_RAYS.by_slot[from][slot] & prey & bit_at(to)) == 0 || (refused >> slot & 1) != 0) continue;
-        if (!attacked(g, to)) add_target<Walk::Noisy>(g, piece_word(from, piece_slot), to);
-    }
-}
-
 template <Walk W>
 void king_moves(Generator& g, int from, int piece_slot) {
     // Its steps onto empty squares and its castlings are quiet.
-    if constexpr (W == Walk::Noisy) {
-        king_captures(g, from, piece_slot);
-        return;
-    }
+    constexpr bool noisy = W == Walk::Noisy;
     const unsigned refused = retreat_slots(g.checks);
     const bool castling_square = (from >> 3) == 4 && ((from & 7) == 0 || (from & 7) == 7);
     const SquareSet refused_squares = g.own | attacked_by_steppers(g);
@@ -465,9 +450,10 @@ void king_moves(Generator& g, int from, int piece_slot) {
         if (SLOT_RAYS.by_slot[from][slot] == 0 || (refused >> slot & 1) != 0) continue;
         const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
         const int to = from + step;
+        if (noisy && (g.theirs & bit_at(to)) == 0) continue;
         if ((refused_squares & bit_at(to)) != 0 || attacked_by_slider(g, to)) continue;
         add_target<W>(g, piece_word(from, piece_slot), to);
-        if (!castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
+        if (noisy || !castling_square || (slot != 2 && slot != 6) || (g.occupied & bit_at(to)) != 0) continue;
         const int castle_to = to + step;
         if ((refused_squares & bit_at(castle_to)) != 0 || !castling_allowed(g, from, slot == 2) ||
             attacked_by_slider(g, castle_to)) {
