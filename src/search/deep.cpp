@@ -14,6 +14,7 @@
 #include "eval/piece_square_tables.h"
 #include "eval/score.h"
 #include "search/node.h"
+#include "search/node_memo.h"
 #include "search/ordering.h"
 
 int g_deep_bucket_index[MAX_PLY] = {};
@@ -797,10 +798,11 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
                             });
 }
 
+namespace {
+
 // The node procedure with its moves taken bucket by bucket; the two index
 // globals tell the leaf below which move led to it.
-std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
+std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     const bool children_are_leaves = ply + 1 >= g_search_depth;
     if (children_are_leaves) {
         if (const std::optional<std::int16_t> s = search_staged_leaf_parent(pos, ply, alpha, beta)) return *s;
@@ -812,4 +814,14 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
                           [&](const Move& move, std::int16_t low, std::int16_t high) {
                               return search_child(pos, planes, move, ply, low, high);
                           });
+}
+
+}  // namespace
+
+// A node met before in this search, with the same window, is remembered;
+// what its parent handed down for it is then left unread.
+std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    if (ply >= g_search_depth) return evaluate_leaf(*pos, ply, scan_light(*pos), mover_in_check(*pos));
+    if (ply + 1 >= g_search_depth) return search_deep_node(pos, ply, alpha, beta);
+    return remembered_search(pos, ply, alpha, beta, search_deep_node, [ply] { g_handed_down[ply].ready = false; });
 }

@@ -6,6 +6,7 @@
 #include "board/self_check.h"
 #include "eval/score.h"
 #include "search/deep.h"
+#include "search/node_memo.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/sequence_cache.h"
@@ -78,8 +79,10 @@ std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::
     return search_node<order_moves_full, search_ply2, true>(pos, ply, alpha, beta);
 }
 
+// Nodes met again in this search are remembered from plies 3 to 5 as at the
+// deep plies.
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return search_node<order_moves_full, search_ply4_or_5, false>(pos, ply, alpha, beta);
+    return remembered_search(pos, ply, alpha, beta, search_node<order_moves_full, search_ply4_or_5, false>, [] {});
 }
 
 // Ply 5 generates its quiet moves straight into the last bucket of its
@@ -98,7 +101,15 @@ void order_moves_split(std::int16_t ply) {
     }
 }
 
-std::int16_t search_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+namespace {
+
+std::int16_t search_ply5_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (const std::optional<std::int16_t> s = search_ply5_in_stages(pos, ply, alpha, beta)) return *s;
     return search_node<order_moves_split, search_deep, false, true>(pos, ply, alpha, beta);
+}
+
+}  // namespace
+
+std::int16_t search_ply5(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return remembered_search(pos, ply, alpha, beta, search_ply5_node, [] {});
 }

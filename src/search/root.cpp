@@ -7,6 +7,7 @@
 #include "search/deep.h"
 #include "search/node.h"
 #include "search/ordering.h"
+#include "search/node_memo.h"
 #include "search/sequence_cache.h"
 #include "uci/storage.h"
 
@@ -79,6 +80,7 @@ std::int16_t search_root() {
     work = game;
     order_moves_root(0);
     cache_empty();
+    node_memo_new_search();
     std::int16_t alpha = -SCORE_INFINITY;
     std::int16_t beta = SCORE_INFINITY;
     for (int i = 0; i < moves.count; ++i) {

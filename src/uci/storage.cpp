@@ -8,6 +8,7 @@
 #include "eval/pawn_table.h"
 #include "eval/structure_table.h"
 #include "search/node.h"
+#include "search/node_memo.h"
 #include "search/ordering.h"
 #include "search/sequence_cache.h"
 
@@ -25,6 +26,7 @@ DeepBucketSet* g_deep_buckets = nullptr;
 MoveList* g_order_buckets = nullptr;
 EvalScratch* g_eval_scratch = nullptr;
 LightScratch* g_light_scratch = nullptr;
+NodeMemoEntry* g_node_memo = nullptr;
 CacheTree g_cache_low = {};
 CacheTree g_cache_high = {};
 
@@ -56,6 +58,7 @@ bool alloc_search_storage() {
            (g_light_scratch = allocate_zeroed<LightScratch>(1)) != nullptr &&
            (g_structure_table = allocate_zeroed<StructureEntry>(STRUCTURE_TABLE_ENTRIES)) != nullptr &&
            (g_pawn_table = allocate_zeroed<PawnEntry>(PAWN_TABLE_ENTRIES)) != nullptr &&
+           (g_node_memo = allocate_zeroed<NodeMemoEntry>(NODE_MEMO_ENTRIES)) != nullptr &&
            alloc_cache_pools();
 }
 

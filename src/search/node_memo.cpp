@@ -1,0 +1,58 @@
+#include "search/node_memo.h"
+
+#include <cstring>
+
+namespace {
+
+// Numbered from 1, so that no search owns an entry never filled.
+std::uint32_t g_memo_search = 0;
+
+// Mixes the board, the side to move, castling and en passant with the ply
+// and the window; the piece lists, which follow from the board all but
+// always, are left to the comparison.
+std::uint64_t node_hash(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15;
+    std::uint64_t words[9] = {};
+    std::memcpy(words, &pos, 66);
+    std::uint64_t hash = static_cast<std::uint64_t>(static_cast<std::uint16_t>(alpha)) << 32 |
+                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(beta)) << 16 |
+                         static_cast<std::uint64_t>(ply);
+    for (const std::uint64_t word : words) {
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+}  // namespace
+
+void node_memo_new_search() {
+    ++g_memo_search;
+    // After four billion searches the numbers would come round again.
+    if (g_memo_search == 0) {
+        std::memset(g_node_memo, 0, sizeof(NodeMemoEntry) * NODE_MEMO_ENTRIES);
+        g_memo_search = 1;
+    }
+}
+
+NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    return g_node_memo[node_hash(pos, ply, alpha, beta) >> (64 - NODE_MEMO_BITS)];
+}
+
+bool node_memo_holds(const NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha,
+                     std::int16_t beta) {
+    return entry.search == g_memo_search && entry.alpha == alpha && entry.beta == beta && entry.ply == ply &&
+           std::memcmp(entry.position, &pos, NODE_KEY_BYTES) == 0;
+}
+
+void node_memo_store(NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha, std::int16_t beta,
+                     std::int16_t score, std::uint64_t nodes) {
+    if (nodes > UINT32_MAX) return;
+    std::memcpy(entry.position, &pos, NODE_KEY_BYTES);
+    entry.alpha = alpha;
+    entry.beta = beta;
+    entry.search = g_memo_search;
+    entry.nodes = static_cast<std::uint32_t>(nodes);
+    entry.score = score;
+    entry.ply = static_cast<std::uint8_t>(ply);
+}
