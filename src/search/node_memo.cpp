@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "eval/score.h"
+
 namespace {
 
 // Numbered from 1, so that no search owns an entry never filled.
@@ -36,7 +38,9 @@ void node_memo_new_search() {
 }
 
 NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return g_node_memo[node_hash(pos, ply, alpha, beta) >> (64 - NODE_MEMO_BITS)];
+    const std::uint64_t hash = node_hash(pos, ply, alpha, beta);
+    if (ply + 2 >= g_search_depth) return g_node_memo[hash >> (64 - LOWER_MEMO_BITS)];
+    return g_node_memo[(1 << LOWER_MEMO_BITS) + (hash >> (64 - UPPER_MEMO_BITS))];
 }
 
 bool node_memo_holds(const NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha,

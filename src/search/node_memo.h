@@ -32,16 +32,22 @@ struct alignas(64) NodeMemoEntry {
 };
 static_assert(sizeof(NodeMemoEntry) == 128, "a memo entry is two cache lines");
 
-constexpr int NODE_MEMO_BITS = 13;
-constexpr int NODE_MEMO_ENTRIES = 1 << NODE_MEMO_BITS;  // 1 MiB
+// Two parts: the parents of the leaf parents, met by the hundred thousand
+// and each worth a few dozen nodes, have a part small enough to stay in the
+// processor's caches; the nodes above them, few but each worth thousands of
+// nodes, have a larger part of their own, where the many below cannot push
+// them out.
+constexpr int LOWER_MEMO_BITS = 13;  // 1 MiB
+constexpr int UPPER_MEMO_BITS = 16;  // 8 MiB
+constexpr int NODE_MEMO_ENTRIES = (1 << LOWER_MEMO_BITS) + (1 << UPPER_MEMO_BITS);
 
 extern NodeMemoEntry* g_node_memo;  // allocated with the search storage, zero-filled
 
 // A new search: what earlier searches stored no longer answers.
 void node_memo_new_search();
 
-// The entry that holds the node or would hold it: one slot per node, the
-// newest node searched wins it.
+// The entry that holds the node or would hold it: one slot per node in its
+// part, the newest node searched wins it.
 NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta);
 
 // Whether the entry holds that node, stored by this search.
