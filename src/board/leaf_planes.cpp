@@ -39,19 +39,29 @@ bool any_step(SquareSet pieces, const SquareSet (&steps)[64], const SquareSet (&
     return false;
 }
 
-// The pieces of the colour that stand alone between its king and a rook,
-// bishop or queen of the other colour on that line.
-SquareSet pinned_pieces(const PieceSets& sets, std::uint8_t colour, int king_index) {
+// Calls pin(standing, pinner, straight) for each piece of the colour that
+// stands alone between its king and a rook, bishop or queen of the other
+// colour on that line: its set, the pinner's board index, and whether the
+// line is a rank or file.
+template <typename Pin>
+void for_each_pin(const PieceSets& sets, std::uint8_t colour, int king_index, Pin pin) {
     const SquareSet own = colour == WHITE ? sets.white : sets.black;
     const SquareSet enemy = colour == WHITE ? sets.black : sets.white;
     const SquareSet queens = sets.of_kind(QUEEN);
-    SquareSet pinners = (ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens)) |
-                        (ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens));
-    SquareSet pinned = 0;
-    for (; pinners != 0; pinners &= pinners - 1) {
-        const SquareSet standing = ATTACK_SETS.between[king_index][std::countr_zero(pinners)] & (own | enemy);
-        if (std::has_single_bit(standing) && (standing & own) != 0) pinned |= standing;
+    const SquareSet straight = ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens);
+    const SquareSet diagonal = ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens);
+    for (SquareSet pinners = straight | diagonal; pinners != 0; pinners &= pinners - 1) {
+        const int pinner = std::countr_zero(pinners);
+        const SquareSet standing = ATTACK_SETS.between[king_index][pinner] & (own | enemy);
+        if (std::has_single_bit(standing) && (standing & own) != 0) pin(standing, pinner, (straight >> pinner & 1) != 0);
     }
+}
+
+// The pieces of the colour that stand alone between its king and a rook,
+// bishop or queen of the other colour on that line.
+SquareSet pinned_pieces(const PieceSets& sets, std::uint8_t colour, int king_index) {
+    SquareSet pinned = 0;
+    for_each_pin(sets, colour, king_index, [&](SquareSet standing, int, bool) { pinned |= standing; });
     return pinned;
 }
 
@@ -85,31 +95,23 @@ bool free_piece_reaches(const PieceSets& sets, SquareSet free, bool white, int i
 // where it takes. A knight, and a pawn pinned on its rank, cannot move.
 bool pinned_piece_moves(const PieceSets& sets, std::uint8_t colour, int king_index) {
     const bool white = colour == WHITE;
-    const SquareSet own = white ? sets.white : sets.black;
-    const SquareSet enemy = white ? sets.black : sets.white;
-    const SquareSet occupied = own | enemy;
-    const SquareSet queens = sets.of_kind(QUEEN);
-    const SquareSet straight = ATTACK_SETS.straight_lines[king_index] & enemy & (sets.of_kind(ROOK) | queens);
-    const SquareSet diagonal = ATTACK_SETS.diagonal_lines[king_index] & enemy & (sets.of_kind(BISHOP) | queens);
-    for (SquareSet pinners = straight | diagonal; pinners != 0; pinners &= pinners - 1) {
-        const int pinner = std::countr_zero(pinners);
-        const SquareSet standing = ATTACK_SETS.between[king_index][pinner] & occupied;
-        if (!std::has_single_bit(standing) || (standing & own) == 0) continue;
-        const int at = std::countr_zero(standing);
-        const bool on_straight = (straight >> pinner & 1) != 0;
-        const SquareSet slides = sets.of_kind(QUEEN) | sets.of_kind(on_straight ? ROOK : BISHOP);
-        if ((slides & standing) != 0) return true;
-        if ((sets.of_kind(PAWN) & standing) == 0) continue;
+    const SquareSet occupied = sets.white | sets.black;
+    bool moves = false;
+    for_each_pin(sets, colour, king_index, [&](SquareSet standing, int pinner, bool straight) {
+        const SquareSet slides = sets.of_kind(QUEEN) | sets.of_kind(straight ? ROOK : BISHOP);
+        if ((slides & standing) != 0) moves = true;
+        if ((sets.of_kind(PAWN) & standing) == 0) return;
         // No pawn stands on its last rank, so a pawn always has a square ahead.
-        const int forward = white ? 1 : -1;
-        if (on_straight) {
+        const int at = std::countr_zero(standing);
+        if (straight) {
             // Pinned on its file, the pawn pushes along the pin.
-            if ((at >> 3) == (king_index >> 3) && (occupied >> (at + forward) & 1) == 0) return true;
+            const int ahead = at + (white ? 1 : -1);
+            if ((at >> 3) == (king_index >> 3) && (occupied >> ahead & 1) == 0) moves = true;
         } else if ((ATTACK_SETS.pawn_attackers[white ? 0 : 1][pinner] & standing) != 0) {
-            return true;
+            moves = true;
         }
-    }
-    return false;
+    });
+    return moves;
 }
 
 }  // namespace

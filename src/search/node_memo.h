@@ -85,6 +85,6 @@ std::int16_t remembered_search(const Position* pos, int ply, std::int16_t alpha,
         return score;
     }
     const std::int16_t score = search(pos, ply, alpha, beta);
-    node_memo_store(node_memo_entry(*pos, ply, alpha, beta), *pos, ply, alpha, beta, score, g_search_nodes - before);
+    node_memo_store(entry, *pos, ply, alpha, beta, score, g_search_nodes - before);
     return score;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -147,8 +148,10 @@ const char* const kPinCases[] = {
     "k7/1nK4B/1P6/8/8/8/8/8 w - - 0 1",    // Bh7-e4 pins the knight: stalemate
 };
 
-TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) {
-    for (const char* fen : kEvasionCases) {
+// Every leaf two plies from each position, held to its made leaf.
+template <std::size_t N>
+void expect_leaves_agree(const char* const (&fens)[N]) {
+    for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         LeafAnswers answers;
         walk_move_tree(position_from(fen), 2, [&](const Position& before, const Move& move, const Position& after) {
@@ -158,15 +161,8 @@ TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) {
     }
 }
 
-TEST(LeafPlanes, PinnedPiecesKeepOnlyTheMovesAlongTheirPins) {
-    for (const char* fen : kPinCases) {
-        SCOPED_TRACE(fen);
-        LeafAnswers answers;
-        walk_move_tree(position_from(fen), 2, [&](const Position& before, const Move& move, const Position& after) {
-            check_leaf(before, move, after, answers);
-        });
-        EXPECT_EQ(answers.wrong, 0) << answers.first;
-    }
-}
+TEST(LeafPlanes, AnswersAgreeWithTheMadeLeafAroundChecks) { expect_leaves_agree(kEvasionCases); }
+
+TEST(LeafPlanes, PinnedPiecesKeepOnlyTheMovesAlongTheirPins) { expect_leaves_agree(kPinCases); }
 
 }  // namespace
