@@ -662,14 +662,24 @@ unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
 #endif
 }
 
-// Whether a piece whose moves on an empty board reach an opponent's piece
-// still reaches one on this board: a slider may be blocked first.
-bool reaches_prey(const Generator& g, int kind, int from, SquareSet reach) {
-    if (kind == KING || kind == KNIGHT) return (reach & g.theirs) != 0;
-    for (SquareSet prey = reach & g.theirs; prey != 0; prey &= prey - 1) {
-        if ((ATTACK_SETS.between[from][std::countr_zero(prey)] & g.occupied) == 0) return true;
+// The squares of the mover's pieces of one kind that take something on this
+// board, with at most how many quiet moves they have added to bound: a piece
+// steps onto the empty squares it reaches on an empty board, and a slider
+// takes the first piece it meets along a line where that is the opponent's.
+template <int Kind>
+[[gnu::always_inline]] inline SquareSet pieces_with_prey(const Generator& g, const PieceSets& sets, int& bound) {
+    SquareSet noisy = 0;
+    for (SquareSet pieces = g.own & sets.of_kind(Kind); pieces != 0; pieces &= pieces - 1) {
+        const int from = std::countr_zero(pieces);
+        const SquareSet reach = PIECE_REACH.by_kind[Kind][from];
+        bound += square_count(reach & ~g.occupied);
+        SquareSet hits = reach;
+        if constexpr (Kind == BISHOP) hits = diagonal_reach(from, g.occupied);
+        if constexpr (Kind == ROOK) hits = straight_reach(from, g.occupied);
+        if constexpr (Kind == QUEEN) hits = diagonal_reach(from, g.occupied) | straight_reach(from, g.occupied);
+        if ((hits & g.theirs) != 0) noisy |= bit_at(from);
     }
-    return false;
+    return noisy;
 }
 
 // The walk of the captures and promotions, which counts at most how many
@@ -677,8 +687,8 @@ bool reaches_prey(const Generator& g, int kind, int from, SquareSet reach) {
 // reaches, two of them for a pawn's push, two more for the king's castling.
 // A piece that reaches no opponent's piece, and a pawn that takes nothing and
 // does not promote, has only quiet moves and is passed over. The pawns are
-// told apart slot by slot in one go, and only the other pieces are read one
-// by one. False where a slot holds no piece of the mover (a square off the
+// told apart slot by slot in one go, and the other pieces kind by kind off
+// the sets. False where a slot holds no piece of the mover (a square off the
 // board, an empty one, the opponent's piece): the whole walk then goes its
 // own way. Double check, where only the king moves, is rare enough to be left
 // to the whole walk.
@@ -700,17 +710,15 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     const SquareSet own_pawns = g.own & sets.of_kind(PAWN);
     const unsigned pawn_slots = slots_in(own_list, slots.filled, own_pawns);
     unsigned noisy_slots = slots_in(own_list, pawn_slots, noisy_pawn_squares);
+    // The other pieces are read off the sets kind by kind, and their slots
+    // follow from their squares. A piece on the board that the list misses
+    // is walked by neither walk: it only adds to the bound.
+    int bound = 2 * std::popcount(pawn_slots) + 2 * square_count(g.own & sets.of_kind(KING));
+    const SquareSet noisy_pieces = pieces_with_prey<KING>(g, sets, bound) | pieces_with_prey<QUEEN>(g, sets, bound) |
+                                   pieces_with_prey<ROOK>(g, sets, bound) | pieces_with_prey<BISHOP>(g, sets, bound) |
+                                   pieces_with_prey<KNIGHT>(g, sets, bound);
+    noisy_slots |= slots_in(own_list, slots.filled & ~pawn_slots, noisy_pieces);
     const Piece* board = g.pos.board;
-    const SquareSet empty = ~g.occupied;
-    int bound = 2 * std::popcount(pawn_slots);
-    for (unsigned left = slots.filled & ~pawn_slots; left != 0; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        const int from = board_index(own_list[i]);
-        const int kind = kind_of(board[from]);
-        const SquareSet reach = PIECE_REACH.by_kind[kind][from];
-        bound += square_count(reach & empty) + (kind == KING ? 2 : 0);
-        if (reaches_prey(g, kind, from, reach)) noisy_slots |= 1u << i;
-    }
     const SquareSet free_targets = ~g.own & g.evasions;
     for (; noisy_slots != 0; noisy_slots &= noisy_slots - 1) {
         const int i = std::countr_zero(noisy_slots);
@@ -938,10 +946,13 @@ bool next_quiet_piece(int walk, QuietPiece& piece) {
     for (int i = next_walked_piece(g, from, kind); i >= 0; i = next_walked_piece(g, from, kind)) {
         const SquareSet targets = quiet_targets(g, from, kind);
         staged_walk.castlings = kind == KING ? castling_sides(g, from, targets) : 0;
-        piece = {kind, from, i, targets, staged_walk.castlings != 0};
-        if (piece.targets == 0 && !piece.must_list) continue;
-        piece.must_list = piece.must_list || staged_walk.listed_asked == 0;
-        staged_walk.piece = piece;
+        const bool castles = staged_walk.castlings != 0;
+        if (targets == 0 && !castles) continue;
+        // Built whole before it is stored: a record read back just after one
+        // of its bytes was written stalls the load.
+        const QuietPiece found = {kind, from, i, targets, castles || staged_walk.listed_asked == 0};
+        staged_walk.piece = found;
+        piece = found;
         return true;
     }
     if constexpr (SELF_CHECK) {

@@ -295,6 +295,48 @@ int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets)
     }
 }
 
+namespace {
+
+// The square bonuses all lie from 0 to MAX_SQUARE_BONUS.
+constexpr int MAX_SQUARE_BONUS = 31;
+
+constexpr int square_bonus(int side, int kind, int index) {
+    return PIECE_SQUARE_VALUES[side][kind][index] - PieceValues[kind];
+}
+
+// By side, by kind from the bishop on (bishop, knight, pawn) and by bonus b up
+// to MAX_SQUARE_BONUS: the squares whose bonus is above b. The last entry,
+// for a bonus above every square's, is empty.
+using BonusAboveTable = std::array<std::array<std::array<SquareSet, MAX_SQUARE_BONUS + 1>, 3>, 2>;
+
+constexpr BonusAboveTable build_bonus_above() {
+    BonusAboveTable above = {};
+    for (int side = 0; side < 2; ++side) {
+        for (int kind = BISHOP; kind <= PAWN; ++kind) {
+            for (int index = 0; index < 64; ++index) {
+                const int bonus = square_bonus(side, kind, index);
+                if (bonus < 0 || bonus > MAX_SQUARE_BONUS) throw "a square bonus lies outside the table";
+                for (int b = 0; b < bonus; ++b) above[side][kind - BISHOP][b] |= SquareSet{1} << index;
+            }
+        }
+    }
+    return above;
+}
+
+constexpr BonusAboveTable SQUARES_WITH_BONUS_ABOVE = build_bonus_above();
+
+}  // namespace
+
+bool light_quiet_gain_fits(std::uint8_t colour, int kind, int from, SquareSet targets, int room) {
+    if (kind < BISHOP) return light_quiet_gain(colour, kind, from, targets) <= room;
+    // Only the square bonus can rise: no target may have a bonus above the
+    // piece's own by more than room.
+    const int side = colour == WHITE ? 0 : 1;
+    const int highest = square_bonus(side, kind, from) + room;
+    if (highest < 0) return targets == 0;
+    return (targets & SQUARES_WITH_BONUS_ABOVE[side][kind - BISHOP][std::min(highest, MAX_SQUARE_BONUS)]) == 0;
+}
+
 std::optional<std::int16_t> evaluate_light_sets(const PieceSets& sets, const std::int16_t sums[2], bool white_to_move) {
     if (square_count(sets.of(WHITE, QUEEN)) > 1 || square_count(sets.of(BLACK, QUEEN)) > 1) return std::nullopt;
     int white_score = sums[0] + light_side_terms(sets, WHITE);

@@ -88,6 +88,10 @@ bool quiet_move_keeps_side_terms(std::uint8_t colour, int kind, int from, int to
 // one queen at most.
 int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets);
 
+// Whether light_quiet_gain(colour, kind, from, targets) is at most room,
+// told for a pawn, knight or bishop from the targets at once.
+bool light_quiet_gain_fits(std::uint8_t colour, int kind, int from, SquareSet targets, int room);
+
 // What light_quiet_gain never exceeds: a full shelter, which is more than a
 // knight's, a pawn's or a bishop's best square and a queen's penalty.
 constexpr int LIGHT_QUIET_GAIN_LIMIT = 4 * 8;

@@ -523,8 +523,11 @@ int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
 // Whether that gain fits in room. Where room is above what any piece of its
 // kind can gain, the gain is not worked out.
 bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
-    const bool capped = crowded(parent.scan) ? room >= LIGHT_QUIET_GAIN_LIMIT
-                                             : room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
+    if (crowded(parent.scan)) {
+        return room >= LIGHT_QUIET_GAIN_LIMIT ||
+               light_quiet_gain_fits(parent.mover, piece.kind, piece.from, piece.targets, room);
+    }
+    const bool capped = room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
     return capped || quiet_piece_gain(parent, piece) <= room;
 }
 
