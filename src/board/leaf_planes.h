@@ -19,10 +19,13 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
 // from to the empty square at index to that takes nothing, promotes to nothing
 // and is not castling: only the piece's own two squares change.
 inline PieceSets sets_after_quiet_move(const PieceSets& sets, std::uint8_t mover, int kind, int from, int to) {
-    PieceSets after = sets;
+    // Every plane is written from the old one, none picked by an index, so
+    // that the copy stays in registers.
     const SquareSet change = SquareSet{1} << from | SquareSet{1} << to;
-    (mover == WHITE ? after.white : after.black) ^= change;
-    after.kind[kind] ^= change;
+    PieceSets after;
+    after.white = sets.white ^ (mover == WHITE ? change : 0);
+    after.black = sets.black ^ (mover == WHITE ? 0 : change);
+    for (int k = 0; k < 8; ++k) after.kind[k] = sets.kind[k] ^ (k == kind ? change : 0);
     return after;
 }
 

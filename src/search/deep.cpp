@@ -1,6 +1,7 @@
 #include "search/deep.h"
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 #include "board/attack_sets.h"
@@ -385,11 +386,16 @@ bool opens_en_passant(const Position& pos, const Move& move) {
     return kind_of(piece_on(pos, move.from)) == PAWN && (step == 2 || step == -2);
 }
 
+// What leaf_from_planes gives where the planes cannot tell. A plain int in
+// place of an optional: the optional's two fields, written apart where the
+// branches meet and read back as one word, stalled every capture's leaf.
+constexpr int UNTOLD = INT_MIN;
+
 // Any other leaf: a capture, a promotion, castling, or a quiet move whose
 // check or whose opponent's reply the parent could not vouch for. Its planes
-// are worked out to test it for check and for a reply; empty where they
+// are worked out to test it for check and for a reply; UNTOLD where they
 // cannot tell.
-std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, int ply) {
+int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, int ply) {
     const bool white_at_leaf = !white_to_move(pos);
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
@@ -403,7 +409,7 @@ std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& pa
                  : !has_legal_move_but_en_passant(leaf, leaf_side, leaf_king)) {
         // Mate, or a stalemate's 0 less the threat correction, unless
         // taking en passant is a way out.
-        if (opens_en_passant(pos, move)) return std::nullopt;
+        if (opens_en_passant(pos, move)) return UNTOLD;
         if (in_check) return no_move_score(true, white_at_leaf, g_search_depth);
         return static_cast<std::int16_t>(-threat_correction(white_at_leaf, ply, defended));
     }
@@ -426,8 +432,8 @@ std::optional<std::int16_t> leaf_from_planes(const Position& pos, LeafParent& pa
         e = crowded_board ? evaluate_light_sets(leaf, counts.score, white_at_leaf)
                           : evaluate_full_sets(leaf, white_at_leaf);
     }
-    if (!e) return std::nullopt;
-    if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return e;
+    if (!e) return UNTOLD;
+    if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return *e;
     return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply, defended));
 }
 
@@ -453,9 +459,9 @@ std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& p
 // Kept out of the loop over the leaves, which mostly takes the quiet ones.
 [[gnu::noinline]] std::int16_t score_leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move,
                                                       Position& work, int ply) {
-    const std::optional<std::int16_t> quick = leaf_from_planes(pos, parent, move, ply);
-    if (!quick) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
-    return checked_leaf(*quick, pos, parent, move, work, ply);
+    const int quick = leaf_from_planes(pos, parent, move, ply);
+    if (quick == UNTOLD) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
+    return checked_leaf(static_cast<std::int16_t>(quick), pos, parent, move, work, ply);
 }
 
 // Inlined, quiet leaf and all, into the loop over a leaf parent's moves (the
