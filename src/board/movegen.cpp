@@ -129,7 +129,8 @@ struct Generator {
     int quiet_count = 0;
     // For a walk in stages: at most how many quiet moves the walk of the
     // captures and promotions passed over, and the list slots, bit i for slot
-    // i, that the walk of the quiet moves has still to go through.
+    // i, that the walk of the quiet moves has still to go through: the pawns
+    // and the pieces not hemmed in.
     int quiet_bound = 0;
     unsigned quiet_slots = 0;
     std::uint8_t mover;
@@ -662,24 +663,32 @@ unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
 #endif
 }
 
-// The squares of the mover's pieces of one kind that take something on this
-// board, with at most how many quiet moves they have added to bound: a piece
-// steps onto the empty squares it reaches on an empty board, and a slider
-// takes the first piece it meets along a line where that is the opponent's.
+// What the capture walk finds of the mover's pieces other than pawns: those
+// that take something, those that are not hemmed in by their own on every
+// side they move to (only those can have a quiet move), and at most how
+// many quiet moves they have.
+struct PieceSurvey {
+    SquareSet with_prey = 0;
+    SquareSet free = 0;
+    int bound = 0;
+};
+
+// The pieces of one kind: a piece steps onto the empty squares it reaches on
+// an empty board, and a slider takes the first piece it meets along a line
+// where that is the opponent's.
 template <int Kind>
-[[gnu::always_inline]] inline SquareSet pieces_with_prey(const Generator& g, const PieceSets& sets, int& bound) {
-    SquareSet noisy = 0;
+[[gnu::always_inline]] inline void survey_pieces(const Generator& g, const PieceSets& sets, PieceSurvey& survey) {
     for (SquareSet pieces = g.own & sets.of_kind(Kind); pieces != 0; pieces &= pieces - 1) {
         const int from = std::countr_zero(pieces);
         const SquareSet reach = PIECE_REACH.by_kind[Kind][from];
-        bound += square_count(reach & ~g.occupied);
+        survey.bound += square_count(reach & ~g.occupied);
         SquareSet hits = reach;
         if constexpr (Kind == BISHOP) hits = diagonal_reach(from, g.occupied);
         if constexpr (Kind == ROOK) hits = straight_reach(from, g.occupied);
         if constexpr (Kind == QUEEN) hits = diagonal_reach(from, g.occupied) | straight_reach(from, g.occupied);
-        if ((hits & g.theirs) != 0) noisy |= bit_at(from);
+        if ((hits & g.theirs) != 0) survey.with_prey |= bit_at(from);
+        if ((PIECE_REACH.first_steps[Kind][from] & ~g.own) != 0) survey.free |= bit_at(from);
     }
-    return noisy;
 }
 
 // The walk of the captures and promotions, which counts at most how many
@@ -713,11 +722,14 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     // The other pieces are read off the sets kind by kind, and their slots
     // follow from their squares. A piece on the board that the list misses
     // is walked by neither walk: it only adds to the bound.
-    int bound = 2 * std::popcount(pawn_slots) + 2 * square_count(g.own & sets.of_kind(KING));
-    const SquareSet noisy_pieces = pieces_with_prey<KING>(g, sets, bound) | pieces_with_prey<QUEEN>(g, sets, bound) |
-                                   pieces_with_prey<ROOK>(g, sets, bound) | pieces_with_prey<BISHOP>(g, sets, bound) |
-                                   pieces_with_prey<KNIGHT>(g, sets, bound);
-    noisy_slots |= slots_in(own_list, slots.filled & ~pawn_slots, noisy_pieces);
+    PieceSurvey survey;
+    survey_pieces<KING>(g, sets, survey);
+    survey_pieces<QUEEN>(g, sets, survey);
+    survey_pieces<ROOK>(g, sets, survey);
+    survey_pieces<BISHOP>(g, sets, survey);
+    survey_pieces<KNIGHT>(g, sets, survey);
+    const unsigned piece_slots = slots.filled & ~pawn_slots;
+    noisy_slots |= slots_in(own_list, piece_slots, survey.with_prey);
     const Piece* board = g.pos.board;
     const SquareSet free_targets = ~g.own & g.evasions;
     for (; noisy_slots != 0; noisy_slots &= noisy_slots - 1) {
@@ -725,25 +737,23 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
         const int from = board_index(own_list[i]);
         piece_moves<Walk::Noisy>(g, from, kind_of(board[from]), i, free_targets);
     }
-    g.quiet_bound += bound;
-    g.quiet_slots = slots.filled;
+    g.quiet_bound += survey.bound + 2 * std::popcount(pawn_slots) + 2 * square_count(g.own & sets.of_kind(KING));
+    g.quiet_slots = pawn_slots | slots_in(own_list, piece_slots, survey.free);
     return true;
 }
 
 // The next piece the walk of the quiet moves comes to: its list slot, with
-// its board index and kind, or -1 once every piece is walked. A piece hemmed
-// in by its own on every side it moves to has no move at all, and is passed
-// over.
+// its board index and kind, or -1 once every piece is walked. The capture
+// walk left out the pieces hemmed in by their own on every side they move
+// to, which have no move at all.
 [[gnu::always_inline]] inline int next_walked_piece(Generator& g, int& from, int& kind) {
+    if (g.quiet_slots == 0) return -1;
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
-    while (g.quiet_slots != 0) {
-        const int i = std::countr_zero(g.quiet_slots);
-        g.quiet_slots &= g.quiet_slots - 1;
-        from = board_index(own_list[i]);
-        kind = kind_of(g.pos.board[from]);
-        if (kind == PAWN || (PIECE_REACH.first_steps[kind][from] & ~g.own) != 0) return i;
-    }
-    return -1;
+    const int i = std::countr_zero(g.quiet_slots);
+    g.quiet_slots &= g.quiet_slots - 1;
+    from = board_index(own_list[i]);
+    kind = kind_of(g.pos.board[from]);
+    return i;
 }
 
 // The walk of the quiet moves goes on from the next slot, over squares the

@@ -45,8 +45,13 @@ NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha,
 
 bool node_memo_holds(const NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha,
                      std::int16_t beta) {
+    // The key's bytes in the first cache line are compared before those in
+    // the second, which a node met for the first time seldom needs.
+    const auto* key = reinterpret_cast<const std::uint8_t*>(&pos);
     return entry.search == g_memo_search && entry.alpha == alpha && entry.beta == beta && entry.ply == ply &&
-           std::memcmp(entry.position, &pos, NODE_KEY_BYTES) == 0;
+           std::memcmp(entry.position, key, MEMO_FIRST_LINE_KEY_BYTES) == 0 &&
+           std::memcmp(entry.position + MEMO_FIRST_LINE_KEY_BYTES, key + MEMO_FIRST_LINE_KEY_BYTES,
+                       NODE_KEY_BYTES - MEMO_FIRST_LINE_KEY_BYTES) == 0;
 }
 
 void node_memo_store(NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha, std::int16_t beta,

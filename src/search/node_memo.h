@@ -20,17 +20,22 @@
 constexpr int NODE_KEY_BYTES = 100;
 static_assert(offsetof(Position, halfmove_clock) == NODE_KEY_BYTES);
 
+// The fields a lookup reads first, and the start of the board, share the
+// entry's first cache line: a node that is not there is told from that line
+// alone, without waiting for the second.
 struct alignas(64) NodeMemoEntry {
-    std::uint8_t position[NODE_KEY_BYTES];
-    std::int16_t alpha;
-    std::int16_t beta;
     std::uint32_t search;  // the search that stored it; 0 in an entry never filled
     std::uint32_t nodes;   // the nodes its search counted, itself not included
+    std::int16_t alpha;
+    std::int16_t beta;
     std::int16_t score;
     std::uint8_t ply;
-    std::uint8_t unused[13];
+    std::uint8_t unused_header;
+    std::uint8_t position[NODE_KEY_BYTES];
+    std::uint8_t unused[12];
 };
 static_assert(sizeof(NodeMemoEntry) == 128, "a memo entry is two cache lines");
+constexpr int MEMO_FIRST_LINE_KEY_BYTES = 64 - offsetof(NodeMemoEntry, position);
 
 // Two parts: the parents of the leaf parents, met by the hundred thousand
 // and each worth a few dozen nodes, have a part small enough to stay in the
