@@ -193,4 +193,24 @@ TEST(EvaluateLight, NoQuietMoveGainsMoreThanItsPieceBound) {
     tally.expect_sound_and_met();
 }
 
+// The search asks whether a piece's gain fits in the room left below its
+// window, which for pawns, knights and bishops is read off a table of the
+// squares above a bonus: for every piece of the trees and every room up to
+// the limit, the answer is the gain's.
+TEST(EvaluateLight, TheGainFitsWhereThePieceBoundDoes) {
+    std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
+    trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
+    g_white_pieces = 16;
+    g_black_pieces = 16;
+    long disagreements = 0;
+    for (const QuietGroup& group : quiet_groups(trees, 1)) {
+        const int gain = light_quiet_gain(group.mover, group.kind, group.from, group.targets);
+        for (int room = -3; room <= LIGHT_QUIET_GAIN_LIMIT; ++room) {
+            disagreements +=
+                light_quiet_gain_fits(group.mover, group.kind, group.from, group.targets, room) != (gain <= room);
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
 }  // namespace
