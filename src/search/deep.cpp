@@ -198,6 +198,24 @@ std::int16_t search_child(const Position* pos, const ChildPlanes& planes, const 
     return s;
 }
 
+// A node's children searched one by one. Where they are remembered (above
+// the leaf parents), the memo entry of the next child in line is asked for
+// while this one is searched.
+struct ChildSearch {
+    const Position* pos;
+    const ChildPlanes& planes;
+    int ply;
+    std::int16_t operator()(const Move& move, std::int16_t low, std::int16_t high) const {
+        return search_child(pos, planes, move, ply, low, high);
+    }
+    void prefetch(const Move& next, std::int16_t low, std::int16_t high) const {
+        if (planes.hands_down) return;
+        Position child = *pos;
+        make_move(next, child);
+        node_memo_prefetch(child, ply + 1, low, high);
+    }
+};
+
 LeafParent leaf_parent(const Position& pos, int ply) {
     LeafParent parent;
     HandedDown& handed = g_handed_down[ply];
@@ -577,7 +595,8 @@ bool no_more_moves(MoveList&) { return false; }
 // below which move led to it; score_move gives the score of a move searched
 // inside the window (alpha, beta) the node has reached, and more_moves, asked
 // once the bucket's moves are searched, appends any it has left. True when a
-// move cuts the node off.
+// move cuts the node off. A score_move that can prefetch is told the next
+// move of the bucket before each search.
 template <typename ScoreMove, typename MoreMoves>
 bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move,
                      MoreMoves more_moves) {
@@ -585,6 +604,9 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
     g_deep_bucket_index[ply] = b;
     for (int m = 0; m < bucket.count || more_moves(bucket); ++m) {
         g_deep_move_index[ply] = m;
+        if constexpr (requires { score_move.prefetch(bucket.entries[m], alpha, beta); }) {
+            if (m + 1 < bucket.count) score_move.prefetch(bucket.entries[m + 1], alpha, beta);
+        }
         const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
         bucket.entries[m].score = s;
         if (score_cuts_off(white, s, alpha, beta)) return true;
@@ -801,10 +823,7 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
     // globals of its parent's ply.
     if (ply + 1 >= g_search_depth) return std::nullopt;
     const ChildPlanes planes = child_planes(*pos, ply);
-    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5,
-                            [&](const Move& move, std::int16_t low, std::int16_t high) {
-                                return search_child(pos, planes, move, ply, low, high);
-                            });
+    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5, ChildSearch{pos, planes, ply});
 }
 
 namespace {
@@ -819,10 +838,7 @@ std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, 
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);
     const ChildPlanes planes = child_planes(*pos, ply);
-    return search_buckets(ply, white_to_move(*pos), alpha, beta,
-                          [&](const Move& move, std::int16_t low, std::int16_t high) {
-                              return search_child(pos, planes, move, ply, low, high);
-                          });
+    return search_buckets(ply, white_to_move(*pos), alpha, beta, ChildSearch{pos, planes, ply});
 }
 
 }  // namespace

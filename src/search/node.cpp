@@ -28,7 +28,19 @@ void note_ply1_move(Move& move) {
 
 // The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
 // working copy of the ply takes each move and is copied back from the parent.
-template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false>
+// The memo entry of the node after the next move, asked for in advance,
+// with the window as it stands: it is the same window unless this child
+// raises the bound.
+void prefetch_next_child(const Position& pos, const MoveList& moves, int next, int child_ply, std::int16_t alpha,
+                         std::int16_t beta) {
+    if (next >= moves.count) return;
+    Position child = pos;
+    make_move(moves.entries[next], child);
+    node_memo_prefetch(child, child_ply, alpha, beta);
+}
+
+template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false,
+          bool remembered_children = false>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     if (const std::optional<std::int16_t> no_move = start_node(pos, ply, order_moves, split)) return *no_move;
     MoveList& moves = g_ply_moves[ply];
@@ -38,6 +50,7 @@ std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::
         Move& move = moves.entries[i];
         if constexpr (writes_cache_keys) note_ply1_move(move);
         make_move(move, work);
+        if constexpr (remembered_children) prefetch_next_child(*pos, moves, i + 1, ply + 1, alpha, beta);
         ++g_search_nodes;
         const std::int16_t s = search_next(&work, ply + 1, alpha, beta);
         move.score = s;
@@ -82,7 +95,8 @@ std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::
 // Nodes met again in this search are remembered from plies 3 to 5 as at the
 // deep plies.
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return remembered_search(pos, ply, alpha, beta, search_node<order_moves_full, search_ply4_or_5, false>, [] {});
+    return remembered_search(pos, ply, alpha, beta, search_node<order_moves_full, search_ply4_or_5, false, false, true>,
+                             [] {});
 }
 
 // Ply 5 generates its quiet moves straight into the last bucket of its

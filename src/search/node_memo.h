@@ -55,6 +55,14 @@ void node_memo_new_search();
 // part, the newest node searched wins it.
 NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta);
 
+// Asks the processor to bring in the entry of a node that is about to be
+// searched, while its elder brother is searched: the memo is too large for
+// the nearest caches, and a lookup that waits for it stalls.
+inline void node_memo_prefetch(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
+    const NodeMemoEntry& entry = node_memo_entry(pos, ply, alpha, beta);
+    __builtin_prefetch(&entry);
+}
+
 // Whether the entry holds that node, stored by this search.
 bool node_memo_holds(const NodeMemoEntry& entry, const Position& pos, int ply, std::int16_t alpha,
                      std::int16_t beta);
