@@ -116,8 +116,7 @@ bool pinned_piece_moves(const PieceSets& sets, std::uint8_t colour, int king_ind
 
 }  // namespace
 
-PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
-    PieceSets after = sets;
+void move_sets(PieceSets& after, const Position& pos, const Move& move) {
     const Piece moving = piece_on(pos, move.from);
     const int kind = kind_of(moving);
     const bool white = white_to_move(pos);
@@ -133,7 +132,7 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
     if (kind == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7)) {
         after.kind[PAWN] ^= from;
         after.kind[move.promotion] ^= to;
-        return after;
+        return;
     }
     after.kind[kind] ^= from | to;
     if (kind == KING) {
@@ -146,7 +145,6 @@ PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move
             toggle(after, jump.destination, corner_piece);
         }
     }
-    return after;
 }
 
 bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square king) {

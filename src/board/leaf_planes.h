@@ -11,9 +11,16 @@
 #include "board/piece_sets.h"
 #include "board/position.h"
 
-// The planes of the board that make_move(move, pos) leaves, from the planes
-// of pos.
-PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move);
+// Turns the planes of pos, in place, into those of the board that
+// make_move(move, pos) leaves.
+void move_sets(PieceSets& sets, const Position& pos, const Move& move);
+
+// The same planes as a copy.
+inline PieceSets sets_after_move(const PieceSets& sets, const Position& pos, const Move& move) {
+    PieceSets after = sets;
+    move_sets(after, pos, move);
+    return after;
+}
 
 // The same for a move of the mover's piece of the given kind from board index
 // from to the empty square at index to that takes nothing, promotes to nothing

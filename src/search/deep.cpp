@@ -23,6 +23,12 @@ int g_deep_move_index[MAX_PLY] = {};
 
 namespace {
 
+// What the functions below that may give up give instead of a score. A plain
+// int in place of an optional: an optional's two fields, written apart where
+// the branches meet and read back as one word, stall the load that reads
+// them, and these are asked at nearly every leaf or leaf parent.
+constexpr int NO_SCORE = INT_MIN;
+
 int occupied_slots(const Square* list) {
     int count = 0;
     for (int slot = 0; slot < 16; ++slot) count += list[slot] != NO_SQUARE;
@@ -87,9 +93,9 @@ struct LeafParent {
     Square kings[2];  // White's, Black's
     // The parent's static terms, worked out at the first leaf that can reuse
     // them: the evaluation with White to move, less the side-to-move term and,
-    // on a crowded board, less the sums. Empty when the planes cannot tell.
+    // on a crowded board, less the sums. NO_SCORE when the planes cannot tell.
     bool terms_taken;
-    std::optional<int> terms;
+    int terms;
     // For the quiet moves, worked out at the first one: whether the opponent
     // keeps a move after any quiet move that gives no check, the lines along
     // which a quiet move could give one, and on a crowded board the mover's
@@ -176,7 +182,10 @@ ChildPlanes child_planes(const Position& pos, int ply) {
 void hand_down(const ChildPlanes& planes, const Position& pos, const Move& move, int child_ply) {
     if (!planes.hands_down) return;
     HandedDown& handed = g_handed_down[child_ply];
-    handed.sets = sets_after_move(planes.sets, pos, move);
+    // Moved where they are kept: a copy returned would be written in parts
+    // and read back whole.
+    handed.sets = planes.sets;
+    move_sets(handed.sets, pos, move);
     if (planes.crowded_board) {
         handed.sums[0] = planes.sums[0];
         handed.sums[1] = planes.sums[1];
@@ -277,7 +286,7 @@ bool keeps_static_terms(const Position& pos, const Move& move, bool crowded_boar
     parent.terms_taken = true;
     const std::optional<std::int16_t> e = crowded_board ? evaluate_light_sets(parent.sets, parent.scan.score, true)
                                                         : evaluate_full_sets(parent.sets, true);
-    parent.terms.reset();
+    parent.terms = NO_SCORE;
     if (e) {
         const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
         parent.terms = *e - SIDE_TO_MOVE_BONUS - sums;
@@ -285,7 +294,7 @@ bool keeps_static_terms(const Position& pos, const Move& move, bool crowded_boar
 }
 
 // Worked out once, at the first leaf that asks; most leaves only read them.
-inline std::optional<int> parent_terms(LeafParent& parent, bool crowded_board) {
+inline int parent_terms(LeafParent& parent, bool crowded_board) {
     if (!parent.terms_taken) take_terms(parent, crowded_board);
     return parent.terms;
 }
@@ -318,9 +327,9 @@ struct QuietMove {
 };
 
 // Kept out of the loop over the leaves: a pawn move scored afresh.
-[[gnu::noinline]] std::optional<int> fresh_quiet_full_terms(const LeafParent& parent, const QuietMove& quiet) {
+[[gnu::noinline]] int fresh_quiet_full_terms(const LeafParent& parent, const QuietMove& quiet) {
     const std::optional<std::int16_t> e = evaluate_full_sets(quiet.after(parent.sets), true);
-    if (!e) return std::nullopt;
+    if (!e) return NO_SCORE;
     return *e - SIDE_TO_MOVE_BONUS;
 }
 
@@ -335,28 +344,29 @@ struct QuietMove {
 // knight or a queen leaves the parent's terms as they were, a rook, bishop or
 // king changes only the terms its own square takes part in (where the short
 // cut scores the board, only a king's step changes anything: the mating
-// net), and a pawn move is scored afresh.
-inline std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
+// net), and a pawn move is scored afresh. NO_SCORE where the parent's terms
+// cannot be read.
+inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
     if (quiet.kind == PAWN) return fresh_quiet_full_terms(parent, quiet);
-    const std::optional<int> terms = parent_terms(parent, false);
-    if (!terms || quiet.kind == KNIGHT || quiet.kind == QUEEN) return terms;
+    const int terms = parent_terms(parent, false);
+    if (terms == NO_SCORE || quiet.kind == KNIGHT || quiet.kind == QUEEN) return terms;
     if (parent.short_cut) {
-        return quiet.kind == KING ? *terms + short_cut_king_step(parent.sets, quiet.mover, quiet.to) : *terms;
+        return quiet.kind == KING ? terms + short_cut_king_step(parent.sets, quiet.mover, quiet.to) : terms;
     }
     if (quiet.kind == KING) {
         if (!parent.king_taken) take_king_shares(parent, quiet);
-        return *terms + king_square_terms(parent.king_shares, quiet.to) - parent.king_terms;
+        return terms + king_square_terms(parent.king_shares, quiet.to) - parent.king_terms;
     }
-    return *terms + quiet_line_change(parent.sets, quiet.mover, quiet.kind, quiet.from, quiet.to);
+    return terms + quiet_line_change(parent.sets, quiet.mover, quiet.kind, quiet.from, quiet.to);
 }
 
 // The light evaluation after a quiet move, less the side-to-move term: the
 // parent's terms with the mover's own terms taken again where the move can
 // change them, and the moving piece's square bonus taken for its new square.
-[[gnu::always_inline]] inline std::optional<int> quiet_light_terms(LeafParent& parent, const QuietMove& quiet) {
-    const std::optional<int> parent_static = parent_terms(parent, true);
-    if (!parent_static) return std::nullopt;
-    int terms = *parent_static;
+// NO_SCORE where the parent's terms cannot be read.
+[[gnu::always_inline]] inline int quiet_light_terms(LeafParent& parent, const QuietMove& quiet) {
+    int terms = parent_terms(parent, true);
+    if (terms == NO_SCORE) return NO_SCORE;
     if (!quiet_move_keeps_side_terms(quiet.mover, quiet.kind, quiet.from, quiet.to)) {
         terms += quiet.sign() * (light_side_terms(quiet.after(parent.sets), quiet.mover) - parent.mover_terms);
     }
@@ -391,10 +401,9 @@ inline std::optional<int> quiet_full_terms(LeafParent& parent, const QuietMove& 
         !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover), opponent_king)) {
         return std::nullopt;
     }
-    const std::optional<int> terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet)
-                                                          : quiet_full_terms(parent, quiet);
-    if (!terms) return std::nullopt;
-    return static_cast<std::int16_t>(*terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+    const int terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet) : quiet_full_terms(parent, quiet);
+    if (terms == NO_SCORE) return std::nullopt;
+    return static_cast<std::int16_t>(terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
 }
 
 // Whether the move is a pawn's push of two squares, after which the
@@ -404,14 +413,9 @@ bool opens_en_passant(const Position& pos, const Move& move) {
     return kind_of(piece_on(pos, move.from)) == PAWN && (step == 2 || step == -2);
 }
 
-// What leaf_from_planes gives where the planes cannot tell. A plain int in
-// place of an optional: the optional's two fields, written apart where the
-// branches meet and read back as one word, stalled every capture's leaf.
-constexpr int UNTOLD = INT_MIN;
-
 // Any other leaf: a capture, a promotion, castling, or a quiet move whose
 // check or whose opponent's reply the parent could not vouch for. Its planes
-// are worked out to test it for check and for a reply; UNTOLD where they
+// are worked out to test it for check and for a reply; NO_SCORE where they
 // cannot tell.
 int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, int ply) {
     const bool white_at_leaf = !white_to_move(pos);
@@ -427,7 +431,7 @@ int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, 
                  : !has_legal_move_but_en_passant(leaf, leaf_side, leaf_king)) {
         // Mate, or a stalemate's 0 less the threat correction, unless
         // taking en passant is a way out.
-        if (opens_en_passant(pos, move)) return UNTOLD;
+        if (opens_en_passant(pos, move)) return NO_SCORE;
         if (in_check) return no_move_score(true, white_at_leaf, g_search_depth);
         return static_cast<std::int16_t>(-threat_correction(white_at_leaf, ply, defended));
     }
@@ -442,15 +446,15 @@ int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, 
     std::optional<std::int16_t> e;
     if (keeps_static_terms(pos, move, crowded_board)) {
         // The counts are the parent's: nothing was taken.
-        if (const std::optional<int> terms = parent_terms(parent, crowded_board)) {
+        if (const int terms = parent_terms(parent, crowded_board); terms != NO_SCORE) {
             const int sums = crowded_board ? counts.score[0] - counts.score[1] : 0;
-            e = static_cast<std::int16_t>(*terms + sums + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+            e = static_cast<std::int16_t>(terms + sums + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
         }
     } else {
         e = crowded_board ? evaluate_light_sets(leaf, counts.score, white_at_leaf)
                           : evaluate_full_sets(leaf, white_at_leaf);
     }
-    if (!e) return UNTOLD;
+    if (!e) return NO_SCORE;
     if (*e >= LEAF_MATE_BOUND || *e <= -LEAF_MATE_BOUND) return *e;
     return static_cast<std::int16_t>(*e - threat_correction(white_at_leaf, ply, defended));
 }
@@ -478,7 +482,7 @@ std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& p
 [[gnu::noinline]] std::int16_t score_leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move,
                                                       Position& work, int ply) {
     const int quick = leaf_from_planes(pos, parent, move, ply);
-    if (quick == UNTOLD) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
+    if (quick == NO_SCORE) return made_leaf(pos, whole_scan(parent, pos), move, work, ply);
     return checked_leaf(static_cast<std::int16_t>(quick), pos, parent, move, work, ply);
 }
 
@@ -524,11 +528,11 @@ const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);
     const bool crowded_board = crowded(parent.scan);
-    const std::optional<int> terms = parent_terms(parent, crowded_board);
-    if (!terms) return parent.quiet_base;
+    const int terms = parent_terms(parent, crowded_board);
+    if (terms == NO_SCORE) return parent.quiet_base;
     const int sign = parent.mover == WHITE ? 1 : -1;
     const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
-    parent.quiet_base = sign * (*terms + sums) - SIDE_TO_MOVE_BONUS;
+    parent.quiet_base = sign * (terms + sums) - SIDE_TO_MOVE_BONUS;
     return parent.quiet_base;
 }
 
@@ -729,12 +733,13 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
-// A leaf parent in stages, its quiet moves taken piece by piece.
-std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha,
-                                                      std::int16_t beta) {
+// A leaf parent in stages, its quiet moves taken piece by piece. NO_SCORE
+// where the stages cannot stand in for the whole list; nothing is searched
+// then.
+int search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     LeafParent parent = leaf_parent(*pos, ply);
     MoveList& noisy = g_ply_moves[ply];
-    if (!generate_noisy_moves(LEAF_PARENT_WALK, *pos, parent.sets, noisy)) return std::nullopt;
+    if (!generate_noisy_moves(LEAF_PARENT_WALK, *pos, parent.sets, noisy)) return NO_SCORE;
     const bool white = white_to_move(*pos);
     // Without captures or promotions, the first quiet moves tell whether the
     // side to move has a move at all: the first piece's, or where none can be
@@ -749,7 +754,7 @@ std::optional<std::int16_t> search_staged_leaf_parent(const Position* pos, int p
         if (!any) return no_move_score(noisy.in_check != 0, white, ply);
     }
     g_ply_positions[ply] = *pos;
-    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return std::nullopt;
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return NO_SCORE;
     Position& work = g_ply_positions[ply];
     const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
         return score_leaf(*pos, parent, move, work, ply + 1);
@@ -833,7 +838,8 @@ namespace {
 std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     const bool children_are_leaves = ply + 1 >= g_search_depth;
     if (children_are_leaves) {
-        if (const std::optional<std::int16_t> s = search_staged_leaf_parent(pos, ply, alpha, beta)) return *s;
+        const int s = search_staged_leaf_parent(pos, ply, alpha, beta);
+        if (s != NO_SCORE) return static_cast<std::int16_t>(s);
     }
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);
