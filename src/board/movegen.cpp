@@ -896,6 +896,10 @@ int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
 
 }  // namespace
 
+SquareSet queen_reach(int index, SquareSet occupied) {
+    return diagonal_reach(index, occupied) | straight_reach(index, occupied);
+}
+
 void generate_legal_moves(const Position& pos, MoveList& list) {
     Generator g(pos, list);
     set_up(g, read_piece_sets(pos));

@@ -2,10 +2,12 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "board/attack_sets.h"
 #include "board/leaf_planes.h"
 #include "board/make_move.h"
+#include "board/self_check.h"
 #include "eval/evaluate_full.h"
 #include "search/node.h"
 
@@ -75,11 +77,84 @@ NodeSets node_sets(const Position& pos) {
             white ? pos.black_list[pos.black_king_slot] : pos.white_list[pos.white_king_slot]};
 }
 
-// The sets after one move of the node's mover.
-struct MoveSets {
-    PieceSets sets;
-    std::uint8_t mover;
-    bool mover_attacks(Square s) const { return attacked_by(sets, board_index(s), mover); }
+// An enemy piece the moves are judged against: whether the mover attacks it
+// before any move, and its near squares, those a queen or a knight on it
+// would reach. A move that neither leaves nor enters one of them starts and
+// ends no attack on it: a piece that attacks it stands on one, a line to it
+// opens only when its first piece leaves, and closes only when a piece
+// enters the free stretch of it.
+struct Target {
+    Square square;
+    SquareSet near;
+    bool attacked;
+};
+
+Target watch(const NodeSets& node, Square s) {
+    const int index = board_index(s);
+    return {s, queen_reach(index, node.sets.white | node.sets.black) | ATTACK_SETS.knight[index],
+            attacked_by(node.sets, index, node.mover)};
+}
+
+// The enemy king and the pieces the record holds, watched.
+struct Targets {
+    Target king;
+    Target queen;
+    Target rooks[MAX_RECORDED_ROOKS];
+    Target minors[MAX_RECORDED_MINORS];
+};
+
+Targets watch_targets(const NodeSets& node, const ThreatRecord& threats) {
+    Targets targets = {};
+    targets.king = watch(node, node.enemy_king);
+    if (threats.enemy_queen != NO_SQUARE) targets.queen = watch(node, threats.enemy_queen);
+    for (int i = 0; i < threats.enemy_rook_count; ++i) targets.rooks[i] = watch(node, threats.enemy_rooks[i]);
+    for (int i = 0; i < threats.enemy_minor_count; ++i) targets.minors[i] = watch(node, threats.enemy_minors[i]);
+    return targets;
+}
+
+// What the mover attacks after one of its moves, target by target. A target
+// whose near squares the move leaves alone is attacked as before; castling,
+// whose rook moves too, and en passant, which takes a pawn off a third
+// square, are asked of the sets after the move, worked out once, like a move
+// that comes near.
+class MoveAttacks {
+  public:
+    MoveAttacks(const NodeSets& node, const Position& pos, const Move& move)
+        : node_(node), pos_(pos), move_(move), touched_(bit_of_square(move.from) | bit_of_square(move.to)) {
+        const int kind = kind_of(piece_on(pos, move.from));
+        const int step = board_index(move.to) - board_index(move.from);
+        const bool castles = kind == KING && (step == 16 || step == -16);
+        const bool en_passant = move.captured_slot != NO_CAPTURE && enemy_square() != move.to;
+        plain_ = !castles && !en_passant;
+    }
+
+    bool mover_attacks(const Target& target) {
+        if (plain_ && (target.near & touched_) == 0) {
+            if constexpr (SELF_CHECK) {
+                self_check(attacked_after(target.square) == target.attacked,
+                           "a move that came near no target changed what the mover attacks");
+            }
+            return target.attacked;
+        }
+        return attacked_after(target.square);
+    }
+
+  private:
+    static SquareSet bit_of_square(Square s) { return SquareSet{1} << board_index(s); }
+    Square enemy_square() const {
+        return (white_to_move(pos_) ? pos_.black_list : pos_.white_list)[move_.captured_slot];
+    }
+    bool attacked_after(Square s) {
+        if (!after_) after_ = sets_after_move(node_.sets, pos_, move_);
+        return attacked_by(*after_, board_index(s), node_.mover);
+    }
+
+    const NodeSets& node_;
+    const Position& pos_;
+    const Move& move_;
+    SquareSet touched_;
+    bool plain_;
+    std::optional<PieceSets> after_;
 };
 
 const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
@@ -135,26 +210,25 @@ int victim_kind(const Position& pos, const Move& move) {
 
 int capture_bucket(int attacker, int victim) { return CAPTURE_BUCKET[attacker * 7 + victim]; }
 
-bool any_attacked(const MoveSets& after, const Square* squares, int count) {
+bool any_attacked(MoveAttacks& after, const Target* targets, int count) {
     for (int i = 0; i < count; ++i) {
-        if (after.mover_attacks(squares[i])) return true;
+        if (after.mover_attacks(targets[i])) return true;
     }
     return false;
 }
 
 // Quiet moves once check, promotion and capture have been ruled out, judged
 // by what the mover attacks once the move is made.
-int quiet_bucket(const Position& pos, const NodeSets& node, const MoveSets& after, const ThreatRecord& threats,
-                 Move& move, int attacker, bool at_root) {
-    if (threats.enemy_queen != NO_SQUARE && after.mover_attacks(threats.enemy_queen)) return QUEEN_THREAT_BUCKET;
+int quiet_bucket(const Position& pos, const NodeSets& node, MoveAttacks& after, const ThreatRecord& threats,
+                 const Targets& targets, Move& move, int attacker, bool at_root) {
+    if (threats.enemy_queen != NO_SQUARE && after.mover_attacks(targets.queen)) return QUEEN_THREAT_BUCKET;
     if (threats.own_queen_attacked && attacker == QUEEN && !node.enemy_attacks(move.to)) return QUEEN_ESCAPE_BUCKET;
-    if (any_attacked(after, threats.enemy_rooks, threats.enemy_rook_count)) return ROOK_THREAT_BUCKET;
+    if (any_attacked(after, targets.rooks, threats.enemy_rook_count)) return ROOK_THREAT_BUCKET;
     if (threats.own_rook_attacked && move.from == threats.attacked_rook && !node.enemy_attacks(move.to)) {
         return ROOK_ESCAPE_BUCKET;
     }
     if (threats.enemy_minor_count > 0) {
-        return any_attacked(after, threats.enemy_minors, threats.enemy_minor_count) ? MINOR_THREAT_BUCKET
-                                                                                    : OTHER_BUCKET;
+        return any_attacked(after, targets.minors, threats.enemy_minor_count) ? MINOR_THREAT_BUCKET : OTHER_BUCKET;
     }
     if (threats.attacked_minor_count == 0) {
         // Nothing to threaten and nothing to save: at the root the static
@@ -170,16 +244,17 @@ int quiet_bucket(const Position& pos, const NodeSets& node, const MoveSets& afte
     return moves_last_attacked_minor && !node.enemy_attacks(move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
 }
 
-int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, Move& move, bool at_root) {
+int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, const Targets& targets,
+                Move& move, bool at_root) {
     const int attacker = kind_of(piece_on(pos, move.from));
-    const MoveSets after = {sets_after_move(node.sets, pos, move), node.mover};
-    if (after.mover_attacks(node.enemy_king)) return CHECK_BUCKET;
+    MoveAttacks after(node, pos, move);
+    if (after.mover_attacks(targets.king)) return CHECK_BUCKET;
     if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
     if (move.captured_slot != NO_CAPTURE) {
         const int victim = victim_kind(pos, move);
         return victim == NO_KIND ? OTHER_BUCKET : capture_bucket(attacker, victim);
     }
-    return quiet_bucket(pos, node, after, threats, move, attacker, at_root);
+    return quiet_bucket(pos, node, after, threats, targets, move, attacker, at_root);
 }
 
 // The bucket of a move by what the move record and two board squares tell:
@@ -257,10 +332,11 @@ void order_full(std::int16_t ply, bool at_root) {
     MoveList& list = g_ply_moves[ply];
     const NodeSets node = node_sets(pos);
     const ThreatRecord threats = build_threat_record(pos, node);
+    const Targets targets = watch_targets(node, threats);
     empty_buckets(g_order_buckets, FULL_BUCKET_COUNT);
     for (int i = 0; i < list.count; ++i) {
         Move& move = list.entries[i];
-        append(g_order_buckets[full_bucket(pos, node, threats, move, at_root)], move);
+        append(g_order_buckets[full_bucket(pos, node, threats, targets, move, at_root)], move);
     }
     if (at_root) sort_bucket(g_order_buckets[OTHER_BUCKET], white_to_move(pos) ? compare_score_desc : compare_score_asc);
     write_back(list, g_order_buckets, FULL_BUCKET_COUNT);

@@ -42,6 +42,11 @@ constexpr BucketCase kBucketCases[] = {
     {"queen move giving check", "7k/8/8/8/8/8/8/K2Q4 w - - 0 1", "d1d4", 0, 18, 18},
     {"capture giving check", "1n5k/8/8/8/8/8/8/KR6 w - - 0 1", "b1b8", 0, 12, 12},
     {"queen promotion giving check", "7k/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8q", 0, 2, 2},
+    // A check the moving piece only uncovers, or that a castling rook or an
+    // en passant capture gives, is a check too.
+    {"knight uncovering the rook's check", "7k/8/8/8/7N/8/8/K6R w - - 0 1", "h4f3", 0, 18, 18},
+    {"castling giving check with the rook", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, 18, 18},
+    {"en passant opening the rank to the king", "8/8/8/k2pP2R/8/8/8/K7 w - d6 0 1", "e5d6", 0, 14, 14},
     // Promotions: a queen first; under-promotions with the minor captures,
     // except deep in the tree where every promotion counts as a queen's.
     {"queen promotion", "8/1P5k/8/8/8/8/8/K7 w - - 0 1", "b7b8q", 2, 2, 2},
@@ -77,6 +82,10 @@ constexpr BucketCase kBucketCases[] = {
     {"attacked queen to an attacked square, hitting a rook", "3r4/7k/8/8/3Q4/8/8/K7 w - - 0 1", "d4d5", 21, 18, 18},
     {"quiet move attacking the queen", "7k/8/4q3/8/8/8/8/K2R4 w - - 0 1", "d1e1", 19, 18, 18},
     {"black quiet move attacking the queen", "k7/8/8/8/3Q4/8/8/n6K b - - 0 1", "a1c2", 19, 18, 18},
+    // The rook on d1 attacks the queen on d8 until a piece steps between.
+    {"quiet move keeping the rook's attack on the queen", "3q3k/8/8/8/8/8/2N5/K2R4 w - - 0 1", "c2b4", 19, 18, 18},
+    {"quiet move blocking its own rook's attack on the queen", "3q3k/8/8/8/8/8/2N5/K2R4 w - - 0 1", "c2d4", 24, 18,
+     18},
     // The bishop on f6 attacks the rook on d4.
     {"attacked rook to a safe square", "k7/8/5b2/8/3R4/8/8/7K w - - 0 1", "d4d1", 20, 18, 18},
     {"attacked rook to an attacked square", "k7/8/5b2/8/3R4/8/8/7K w - - 0 1", "d4h4", 24, 18, 18},
