@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -228,13 +229,17 @@ StructureKey structure_key(const SideSets& white, const SideSets& black) {
     key.rooks[1] = black.rooks;
     key.bishops[0] = white.bishops;
     key.bishops[1] = black.bishops;
-    key.kings[0] = white.king;
-    key.kings[1] = black.king;
-    key.queens[0] = white.queens > 0;
-    key.queens[1] = black.queens > 0;
-    key.pieces[0] = static_cast<std::uint8_t>(g_white_pieces);
-    key.pieces[1] = static_cast<std::uint8_t>(g_black_pieces);
-    key.filled = 1;
+    // The eight bytes from the kings on are written as one word: the hash
+    // reads them as one, and a word read back from eight separate byte
+    // writes stalls the load.
+    const std::uint64_t tail = std::uint64_t{white.king} | std::uint64_t{black.king} << 8 |
+                               std::uint64_t{white.queens > 0} << 16 | std::uint64_t{black.queens > 0} << 24 |
+                               std::uint64_t{static_cast<std::uint8_t>(g_white_pieces)} << 32 |
+                               std::uint64_t{static_cast<std::uint8_t>(g_black_pieces)} << 40 | std::uint64_t{1} << 48;
+    static_assert(offsetof(StructureKey, kings) == 48 && offsetof(StructureKey, queens) == 50 &&
+                  offsetof(StructureKey, pieces) == 52 && offsetof(StructureKey, filled) == 54 &&
+                  std::endian::native == std::endian::little);
+    std::memcpy(reinterpret_cast<unsigned char*>(&key) + offsetof(StructureKey, kings), &tail, sizeof tail);
     return key;
 }
 
