@@ -26,8 +26,6 @@ void note_ply1_move(Move& move) {
     g_lookup_key.moves[1] = move;
 }
 
-// The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
-// working copy of the ply takes each move and is copied back from the parent.
 // The memo entry of the node after the next move, asked for in advance,
 // with the window as it stands: it is the same window unless this child
 // raises the bound.
@@ -39,6 +37,10 @@ void prefetch_next_child(const Position& pos, const MoveList& moves, int next, i
     node_memo_prefetch(child, child_ply, alpha, beta);
 }
 
+// The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
+// working copy of the ply takes each move and is copied back from the parent.
+// Where its children are remembered, the memo entry of the next one is asked
+// for while this one is searched.
 template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false,
           bool remembered_children = false>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {

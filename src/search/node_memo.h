@@ -61,6 +61,7 @@ NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha,
 inline void node_memo_prefetch(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
     const NodeMemoEntry& entry = node_memo_entry(pos, ply, alpha, beta);
     __builtin_prefetch(&entry);
+    __builtin_prefetch(entry.position + MEMO_FIRST_LINE_KEY_BYTES);
 }
 
 // Whether the entry holds that node, stored by this search.
