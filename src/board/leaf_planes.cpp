@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr SquareSet bit_of(Square s) { return SquareSet{1} << board_index(s); }
-
 // Takes the piece off its square, or puts it there; the board's byte says
 // which sets it belongs to.
 void toggle(PieceSets& sets, Square s, Piece piece) {

@@ -129,6 +129,9 @@ constexpr unsigned occupied_ranks(SquareSet set) {
 
 constexpr int square_count(SquareSet set) { return std::popcount(set); }
 
+// The set of the one square s.
+constexpr SquareSet bit_of(Square s) { return SquareSet{1} << board_index(s); }
+
 // The square of the lowest bit of the set: of a side's one king or queen, its
 // square. An empty set gives a1 (0), which is where a board without a side's
 // king (only a hand-made one) reads that king.

@@ -218,10 +218,7 @@ struct ChildSearch {
         return search_child(pos, planes, move, ply, low, high);
     }
     void prefetch(const Move& next, std::int16_t low, std::int16_t high) const {
-        if (planes.hands_down) return;
-        Position child = *pos;
-        make_move(next, child);
-        node_memo_prefetch(child, ply + 1, low, high);
+        if (!planes.hands_down) node_memo_prefetch_child(*pos, next, ply + 1, low, high);
     }
 };
 

@@ -26,17 +26,6 @@ void note_ply1_move(Move& move) {
     g_lookup_key.moves[1] = move;
 }
 
-// The memo entry of the node after the next move, asked for in advance,
-// with the window as it stands: it is the same window unless this child
-// raises the bound.
-void prefetch_next_child(const Position& pos, const MoveList& moves, int next, int child_ply, std::int16_t alpha,
-                         std::int16_t beta) {
-    if (next >= moves.count) return;
-    Position child = pos;
-    make_move(moves.entries[next], child);
-    node_memo_prefetch(child, child_ply, alpha, beta);
-}
-
 // The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
 // working copy of the ply takes each move and is copied back from the parent.
 // Where its children are remembered, the memo entry of the next one is asked
@@ -52,7 +41,9 @@ std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::
         Move& move = moves.entries[i];
         if constexpr (writes_cache_keys) note_ply1_move(move);
         make_move(move, work);
-        if constexpr (remembered_children) prefetch_next_child(*pos, moves, i + 1, ply + 1, alpha, beta);
+        if constexpr (remembered_children) {
+            if (i + 1 < moves.count) node_memo_prefetch_child(*pos, moves.entries[i + 1], ply + 1, alpha, beta);
+        }
         ++g_search_nodes;
         const std::int16_t s = search_next(&work, ply + 1, alpha, beta);
         move.score = s;

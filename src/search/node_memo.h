@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/self_check.h"
 #include "eval/score.h"
@@ -55,11 +56,16 @@ void node_memo_new_search();
 // part, the newest node searched wins it.
 NodeMemoEntry& node_memo_entry(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta);
 
-// Asks the processor to bring in the entry of a node that is about to be
-// searched, while its elder brother is searched: the memo is too large for
-// the nearest caches, and a lookup that waits for it stalls.
-inline void node_memo_prefetch(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    const NodeMemoEntry& entry = node_memo_entry(pos, ply, alpha, beta);
+// Asks the processor to bring in the entry of the node that the move leads
+// to from pos, about to be searched at child_ply while its elder brother is
+// searched: the memo is too large for the nearest caches, and a lookup that
+// waits for it stalls. The window is the one the parent holds now, which
+// stays unless the elder brother raises the bound.
+inline void node_memo_prefetch_child(const Position& pos, const Move& move, int child_ply, std::int16_t alpha,
+                                     std::int16_t beta) {
+    Position child = pos;
+    make_move(move, child);
+    const NodeMemoEntry& entry = node_memo_entry(child, child_ply, alpha, beta);
     __builtin_prefetch(&entry);
     __builtin_prefetch(entry.position + MEMO_FIRST_LINE_KEY_BYTES);
 }

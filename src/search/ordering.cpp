@@ -77,6 +77,9 @@ NodeSets node_sets(const Position& pos) {
             white ? pos.black_list[pos.black_king_slot] : pos.white_list[pos.white_king_slot]};
 }
 
+const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
+const Square* enemy_list(const Position& pos) { return white_to_move(pos) ? pos.black_list : pos.white_list; }
+
 // An enemy piece the moves are judged against: whether the mover attacks it
 // before any move, and its near squares, those a queen or a knight on it
 // would reach. A move that neither leaves nor enters one of them starts and
@@ -120,11 +123,11 @@ Targets watch_targets(const NodeSets& node, const ThreatRecord& threats) {
 class MoveAttacks {
   public:
     MoveAttacks(const NodeSets& node, const Position& pos, const Move& move)
-        : node_(node), pos_(pos), move_(move), touched_(bit_of_square(move.from) | bit_of_square(move.to)) {
+        : node_(node), pos_(pos), move_(move), touched_(bit_of(move.from) | bit_of(move.to)) {
         const int kind = kind_of(piece_on(pos, move.from));
         const int step = board_index(move.to) - board_index(move.from);
         const bool castles = kind == KING && (step == 16 || step == -16);
-        const bool en_passant = move.captured_slot != NO_CAPTURE && enemy_square() != move.to;
+        const bool en_passant = move.captured_slot != NO_CAPTURE && enemy_list(pos)[move.captured_slot] != move.to;
         plain_ = !castles && !en_passant;
     }
 
@@ -140,10 +143,6 @@ class MoveAttacks {
     }
 
   private:
-    static SquareSet bit_of_square(Square s) { return SquareSet{1} << board_index(s); }
-    Square enemy_square() const {
-        return (white_to_move(pos_) ? pos_.black_list : pos_.white_list)[move_.captured_slot];
-    }
     bool attacked_after(Square s) {
         if (!after_) after_ = sets_after_move(node_.sets, pos_, move_);
         return attacked_by(*after_, board_index(s), node_.mover);
@@ -156,9 +155,6 @@ class MoveAttacks {
     bool plain_;
     std::optional<PieceSets> after_;
 };
-
-const Square* own_list(const Position& pos) { return white_to_move(pos) ? pos.white_list : pos.black_list; }
-const Square* enemy_list(const Position& pos) { return white_to_move(pos) ? pos.black_list : pos.white_list; }
 
 bool is_minor(int kind) { return kind == BISHOP || kind == KNIGHT; }
 
