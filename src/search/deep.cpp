@@ -577,6 +577,15 @@ bool check_is_answered(const LeafParent& parent, const QuietPiece& piece, int to
     return !attacked_by(leaf, board_index(king), parent.mover) || has_quick_evasion(leaf, opponent, king);
 }
 
+// Whether every quiet move of the piece to one of the targets, each of which
+// may give check, is seen not to mate.
+bool checks_are_answered(const LeafParent& parent, const QuietPiece& piece, SquareSet checks) {
+    for (; checks != 0; checks &= checks - 1) {
+        if (!check_is_answered(parent, piece, std::countr_zero(checks))) return false;
+    }
+    return true;
+}
+
 // In a build that checks itself, the leaf of a move passed over is made and
 // held to its piece's bound and to the edge it was passed over by.
 void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece& piece, int to, int edge, int ply) {
@@ -619,11 +628,11 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
 // generated. A leaf whose worth to the mover cannot pass the bound the mover
 // holds (alpha for White, beta for Black) changes nothing but the node count,
 // and is counted without being scored: all of a piece's leaves at once where
-// none of its moves may give check, else those seen not to mate. A king's
-// castling, whose rook moves too, is always scored. Where the node found
-// its first piece already, piece holds it; where nothing can be passed over,
-// the bucket may hold the first moves listed. True when a move cuts the node
-// off.
+// each of its moves that may give check is seen not to mate, else those seen
+// not to mate. A king's castling, whose rook moves too, is always scored.
+// Where the node found its first piece already, piece holds it; where nothing
+// can be passed over, the bucket may hold the first moves listed. True when a
+// move cuts the node off.
 template <typename ScoreMove>
 bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std::int16_t& alpha, std::int16_t& beta,
                           QuietPiece& piece, bool piece_found, ScoreMove score_move) {
@@ -642,7 +651,7 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
         const bool falls_short = quiet_piece_falls_short(pos, parent, piece, white ? alpha : -beta);
         const SquareSet checks =
             falls_short ? checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) : 0;
-        if (falls_short && !piece.must_list && checks == 0) {
+        if (falls_short && !piece.must_list && checks_are_answered(parent, piece, checks)) {
             if constexpr (SELF_CHECK) {
                 for (SquareSet targets = piece.targets; targets != 0; targets &= targets - 1) {
                     check_quiet_bound(pos, parent, piece, std::countr_zero(targets), white ? alpha : -beta, ply);
