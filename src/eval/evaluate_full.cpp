@@ -322,6 +322,12 @@ bool full_eval_short_cut(const PieceSets& sets) {
     return short_cut_taken(read_side(sets, WHITE), read_side(sets, BLACK));
 }
 
+void prefetch_full_eval(const PieceSets& sets) {
+    const SideSets white = read_side(sets, WHITE);
+    const SideSets black = read_side(sets, BLACK);
+    __builtin_prefetch(&structure_entry(structure_key(white, black)));
+}
+
 std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move) {
     if (square_count(sets.of(WHITE, BISHOP)) > 2 || square_count(sets.of(BLACK, BISHOP)) > 2) return std::nullopt;
     return score_sets(sets, white_to_move, nullptr);

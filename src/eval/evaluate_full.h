@@ -47,6 +47,11 @@ std::int16_t evaluate_full(const Position& pos, bool in_check);
 // the board.
 std::optional<std::int16_t> evaluate_full_sets(const PieceSets& sets, bool white_to_move);
 
+// Asks for the memo line that evaluate_full_sets will read for the board, so
+// that an evaluation called a little later need not wait for it. Reads the
+// piece counts from the two globals, as the evaluation does.
+void prefetch_full_eval(const PieceSets& sets);
+
 // Whether the elementary-ending short cut scores the board, which then has no
 // structural terms: it depends on the material and the piece counts alone.
 bool full_eval_short_cut(const PieceSets& sets);

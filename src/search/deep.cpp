@@ -419,6 +419,16 @@ int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, 
     const std::uint8_t leaf_side = white_at_leaf ? WHITE : BLACK;
     const Square leaf_king = parent.kings[white_at_leaf ? 0 : 1];
     const PieceSets leaf = sets_after_move(parent.sets, pos, move);
+    LightScan counts = parent.scan;
+    const int opponent = white_at_leaf ? 0 : 1;
+    const Square* opponent_list = opponent == 1 ? pos.black_list : pos.white_list;
+    if (move.captured_slot != NO_CAPTURE && opponent_list[move.captured_slot] != NO_SQUARE) --counts.pieces[opponent];
+    g_white_pieces = counts.pieces[0];
+    g_black_pieces = counts.pieces[1];
+    const bool crowded_board = crowded(counts);
+    // The full evaluation's memo line is asked for while the leaf is tested
+    // for check and for a reply.
+    if (!crowded_board && !keeps_static_terms(pos, move, false)) prefetch_full_eval(leaf);
     // A leaf in check is worth its evaluation as well, once it is seen to
     // have a move: only mate and stalemate depend on the check.
     const bool in_check = attacked_by(leaf, board_index(leaf_king), side_to_move(pos));
@@ -432,13 +442,6 @@ int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, 
         if (in_check) return no_move_score(true, white_at_leaf, g_search_depth);
         return static_cast<std::int16_t>(-threat_correction(white_at_leaf, ply, defended));
     }
-    LightScan counts = parent.scan;
-    const int opponent = white_at_leaf ? 0 : 1;
-    const Square* opponent_list = opponent == 1 ? pos.black_list : pos.white_list;
-    if (move.captured_slot != NO_CAPTURE && opponent_list[move.captured_slot] != NO_SQUARE) --counts.pieces[opponent];
-    g_white_pieces = counts.pieces[0];
-    g_black_pieces = counts.pieces[1];
-    const bool crowded_board = crowded(counts);
     if (crowded_board) move_sums(counts.score, pos, move);
     std::optional<std::int16_t> e;
     if (keeps_static_terms(pos, move, crowded_board)) {
