@@ -460,11 +460,11 @@ int leaf_from_planes(const Position& pos, LeafParent& parent, const Move& move, 
 }
 
 // The leaf made on the parent's working copy and evaluated from its board.
+// The copy is taken here: most leaf parents make no leaf at all.
 std::int16_t made_leaf(const Position& pos, const LightScan& scan, const Move& move, Position& work, int ply) {
-    make_move(move, work);
-    const std::int16_t s = evaluate_leaf(work, ply, leaf_scan(scan, pos, move, work), gives_check(pos, move, work));
     work = pos;
-    return s;
+    make_move(move, work);
+    return evaluate_leaf(work, ply, leaf_scan(scan, pos, move, work), gives_check(pos, move, work));
 }
 
 // A leaf's score as the parent works it out, which a build that checks
@@ -762,8 +762,7 @@ int search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha, 
                                                   : generate_next_quiet_moves(LEAF_PARENT_WALK, quiet);
         if (!any) return no_move_score(noisy.in_check != 0, white, ply);
     }
-    g_ply_positions[ply] = *pos;
-    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return NO_SCORE;
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply), *pos)) return NO_SCORE;
     Position& work = g_ply_positions[ply];
     const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
         return score_leaf(*pos, parent, move, work, ply + 1);
@@ -787,7 +786,7 @@ std::optional<std::int16_t> start_deep_node(const Position* pos, int ply) {
         return no_move_score(noisy.mated != 0, white_to_move(*pos), ply);
     }
     g_ply_positions[ply] = *pos;
-    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply))) return start_node(pos, ply, order_moves_deep);
+    if (!order_noisy_moves_deep(static_cast<std::int16_t>(ply), *pos)) return start_node(pos, ply, order_moves_deep);
     if constexpr (SELF_CHECK) {
         DeepBucketSet split;
         std::memcpy(split, buckets, sizeof split);

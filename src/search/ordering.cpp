@@ -288,18 +288,17 @@ void sort_bucket(MoveList& bucket, int (*compare)(const void*, const void*)) {
     }
 }
 
-// Deals the ply's list into the deep buckets below Limit and sets their
-// counts; false, part way, at a move whose bucket is not below Limit. Deep
-// in the tree any promotion is searched as early as a queen's: the
-// under-promotions share its bucket; ply 5 gives them theirs.
+// Deals the ply's list, of the board pos, into the deep buckets below Limit
+// and sets their counts; false, part way, at a move whose bucket is not below
+// Limit. Deep in the tree any promotion is searched as early as a queen's:
+// the under-promotions share its bucket; ply 5 gives them theirs.
 // The counts are kept here while the moves are dealt, so that storing a move
 // does not make the compiler reload them. A bucket left out of the ply's mask
 // always has a count of 0: only the buckets the last dealing filled need to be
 // emptied, and only those this one fills get a count. The quiet bucket, which
 // the split generation fills too, is always emptied when it is dealt into.
 template <int Limit, int UnderPromotionBucket = QUEEN_PROMOTION_BUCKET>
-bool deal_deep(std::int16_t ply) {
-    const Position& pos = g_ply_positions[ply];
+bool deal_deep(std::int16_t ply, const Position& pos) {
     const MoveList& list = g_ply_moves[ply];
     MoveList* buckets = g_deep_buckets[ply];
     std::uint16_t counts[Limit] = {};
@@ -368,11 +367,13 @@ bool order_split_moves_quick(std::int16_t ply) {
     return true;
 }
 
-void order_moves_deep(std::int16_t ply) { deal_deep<DEEP_BUCKETS>(ply); }
+void order_moves_deep(std::int16_t ply) { deal_deep<DEEP_BUCKETS>(ply, g_ply_positions[ply]); }
 
-bool order_noisy_moves_deep(std::int16_t ply) { return deal_deep<DEEP_QUIET_BUCKET>(ply); }
+bool order_noisy_moves_deep(std::int16_t ply, const Position& pos) { return deal_deep<DEEP_QUIET_BUCKET>(ply, pos); }
 
-bool order_noisy_moves_quick(std::int16_t ply) { return deal_deep<DEEP_QUIET_BUCKET, UNDER_PROMOTION_BUCKET>(ply); }
+bool order_noisy_moves_quick(std::int16_t ply) {
+    return deal_deep<DEEP_QUIET_BUCKET, UNDER_PROMOTION_BUCKET>(ply, g_ply_positions[ply]);
+}
 
 int compare_score_desc(const void* a, const void* b) {
     return static_cast<const Move*>(b)->score - static_cast<const Move*>(a)->score;

@@ -39,8 +39,9 @@ void order_moves_deep(std::int16_t ply);   // plies 6+: fills g_deep_buckets[ply
 // are already in the quiet bucket (see generate_split_moves). False when one
 // of them belongs among the quiet moves after all, which happens only on a
 // board whose piece lists disagree with its squares: then only the whole list
-// can be dealt.
-bool order_noisy_moves_deep(std::int16_t ply);
+// can be dealt. The board is read from pos, which the caller need not have
+// copied to the ply.
+bool order_noisy_moves_deep(std::int16_t ply, const Position& pos);
 // The same into g_deep_buckets[ply] for ply 5, in the quick ordering: the
 // buckets read in order are the order order_moves_quick gives, its quiet
 // moves last, and the under-promotions keep their own bucket.
