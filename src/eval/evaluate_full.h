@@ -100,6 +100,11 @@ constexpr int FULL_QUIET_GAIN_LIMIT = 13 + 18;
 // targets, read off its shares.
 int king_step_gain(const KingShares& shares, int from, SquareSet targets);
 
+// What king_step_gain never exceeds for a king whose square's terms, as
+// king_square_terms gives them, are from_terms: every one of those terms
+// counts against the king's side, so a step can at best shed them all.
+constexpr int king_step_gain_limit(bool white, int from_terms) { return white ? -from_terms : from_terms; }
+
 // On a board that the short cut scores, only the kings move its score: the
 // mating-net bonus reads their squares, and nothing else a quiet move can
 // change. How that score, from White's point of view, changes when the

@@ -556,7 +556,13 @@ bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
                light_quiet_gain_fits(parent.mover, piece.kind, piece.from, piece.targets, room);
     }
     const bool capped = room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
-    return capped || quiet_piece_gain(parent, piece) <= room;
+    if (capped) return true;
+    if (piece.kind == KING && !parent.short_cut) {
+        // Where the terms the king's square holds fit, its steps' gains do.
+        if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
+        if (king_step_gain_limit(parent.mover == WHITE, parent.king_terms) <= room) return true;
+    }
+    return quiet_piece_gain(parent, piece) <= room;
 }
 
 // Whether no leaf after a quiet move of the piece can pass edge, the bound

@@ -268,7 +268,8 @@ TEST(EvaluateFull, QuietStepChangesMatchTheBoardsScoredAfresh) {
 // an ending, where the king races and doubled pawns weigh differently. The
 // bound of a pawn, which a push can make passed, is read exactly only where
 // its push is the whole change; the board built for it has one. The other
-// pieces' bounds stay within the limit the search takes for them at once.
+// pieces' bounds stay within the limit the search takes for them at once,
+// and a king's within what its square's terms hold.
 TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
     std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
     trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
@@ -292,6 +293,10 @@ TEST(EvaluateFull, NoQuietMoveGainsMoreThanItsPieceBound) {
                     : full_quiet_gain(group.before, group.mover, group.kind, group.from, group.targets);
             if (group.kind != KING && group.kind != PAWN) {
                 EXPECT_LE(bound, FULL_QUIET_GAIN_LIMIT);
+            }
+            if (group.kind == KING) {
+                const int held = king_square_terms(read_king_shares(group.before, group.mover), group.from);
+                EXPECT_LE(bound, king_step_gain_limit(group.mover == WHITE, held));
             }
             tally.add(group, best, bound);
         }
