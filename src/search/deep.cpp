@@ -548,6 +548,15 @@ int quiet_piece_gain(LeafParent& parent, const QuietPiece& piece) {
     return full_quiet_gain(parent.sets, parent.mover, piece.kind, piece.from, piece.targets);
 }
 
+// Whether the gain of the king's steps, where the full evaluation scores the
+// leaves and the short cut does not, fits in room: at once where the terms
+// its square holds do. Kept out of the loop over the pieces.
+[[gnu::noinline]] bool king_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
+    if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
+    return king_step_gain_limit(parent.mover == WHITE, parent.king_terms) <= room ||
+           king_step_gain(parent.king_shares, piece.from, piece.targets) <= room;
+}
+
 // Whether that gain fits in room. Where room is above what any piece of its
 // kind can gain, the gain is not worked out.
 bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
@@ -556,13 +565,8 @@ bool quiet_gain_fits(LeafParent& parent, const QuietPiece& piece, int room) {
                light_quiet_gain_fits(parent.mover, piece.kind, piece.from, piece.targets, room);
     }
     const bool capped = room >= FULL_QUIET_GAIN_LIMIT && piece.kind != PAWN && piece.kind != KING;
-    if (capped) return true;
-    if (piece.kind == KING && !parent.short_cut) {
-        // Where the terms the king's square holds fit, its steps' gains do.
-        if (!parent.king_taken) take_king_shares(parent, {parent.mover, KING, piece.from, piece.from});
-        if (king_step_gain_limit(parent.mover == WHITE, parent.king_terms) <= room) return true;
-    }
-    return quiet_piece_gain(parent, piece) <= room;
+    if (piece.kind == KING && !parent.short_cut) return king_gain_fits(parent, piece, room);
+    return capped || quiet_piece_gain(parent, piece) <= room;
 }
 
 // Whether no leaf after a quiet move of the piece can pass edge, the bound
