@@ -93,10 +93,11 @@ struct CheckLines {
 
 CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king);
 
-// Whether a piece of the given kind moving from board index from to the empty
-// square at index to, taking nothing and promoting to nothing, gives check
-// from its new square or may uncover one by leaving its old square. Castling
-// is not such a move: its rook moves too.
+// Whether a piece of the given kind moving from board index from to index to,
+// promoting to nothing, gives check from its new square or may uncover one by
+// leaving its old square. The square it goes to may be empty or hold the piece
+// it takes: either way only its old square is left empty. Castling and en
+// passant are not such moves: another piece leaves its square too.
 inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, int to) {
     if ((lines.discoverers >> from & 1) != 0) return true;
     const SquareSet arrival = SquareSet{1} << to;

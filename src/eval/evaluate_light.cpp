@@ -297,6 +297,60 @@ int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets)
 
 namespace {
 
+// +1 when the first count is the larger, -1 when the second is, else 0: how
+// the bishop-count bonus leans.
+int bishop_lead(int own, int enemy) { return (own > enemy) - (enemy > own); }
+
+// The early-queen penalty of a side with at most one queen, on the queens'
+// set, against an enemy with enemy_pieces pieces.
+int queen_penalty(int side, SquareSet queens, int enemy_pieces) {
+    return (queens & EARLY_QUEEN_SQUARES[side]) != 0 ? 3 + enemy_pieces : 0;
+}
+
+// How the two shelters change for the capturing side, its own less the
+// enemy's: only the capturer's pawn, rook or king and a taken pawn or rook
+// take part in them.
+int shelter_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to, int victim) {
+    const bool white = colour == WHITE;
+    const std::uint8_t other = white ? BLACK : WHITE;
+    const SquareSet moved = SquareSet{1} << from | SquareSet{1} << to;
+    const SquareSet taken = SquareSet{1} << to;
+    const SideView own = {sets.of(colour, PAWN), sets.of(colour, ROOK), white};
+    const SideView enemy = {sets.of(other, PAWN), sets.of(other, ROOK), !white};
+    const SideView own_after = {own.pawns ^ (kind == PAWN ? moved : 0), own.rooks ^ (kind == ROOK ? moved : 0), white};
+    const SideView enemy_after = {enemy.pawns & ~(victim == PAWN ? taken : 0),
+                                  enemy.rooks & ~(victim == ROOK ? taken : 0), !white};
+    const Square king = first_square(sets.of(colour, KING));
+    const Square enemy_king = first_square(sets.of(other, KING));
+    const Square king_after = kind == KING ? square_at(to) : king;
+    return shelter_bonus(king_after, own_after, enemy_after) - shelter_bonus(king, own, enemy) -
+           (shelter_bonus(enemy_king, enemy_after, own_after) - shelter_bonus(enemy_king, enemy, own));
+}
+
+}  // namespace
+
+int light_capture_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to, int victim) {
+    const int side = colour == WHITE ? 0 : 1;
+    const std::uint8_t other = colour == WHITE ? BLACK : WHITE;
+    int change = 0;
+    if (victim == BISHOP) {
+        const int own = square_count(sets.of(colour, BISHOP)), enemy = square_count(sets.of(other, BISHOP));
+        change += BISHOP_COUNT_BONUS * (bishop_lead(own, enemy - 1) - bishop_lead(own, enemy));
+    }
+    // The own queen's penalty counts the enemy's pieces, one fewer after; the
+    // enemy's queen, if taken, sheds its own.
+    const int own_pieces = square_count(colour == WHITE ? sets.white : sets.black);
+    const int enemy_pieces = square_count(colour == WHITE ? sets.black : sets.white);
+    const SquareSet queens = sets.of(colour, QUEEN);
+    const SquareSet queens_after = kind == QUEEN ? SquareSet{1} << to : queens;
+    change += queen_penalty(side, queens, enemy_pieces) - queen_penalty(side, queens_after, enemy_pieces - 1);
+    if (victim == QUEEN) change -= queen_penalty(1 - side, sets.of(other, QUEEN), own_pieces);
+    const bool shelters_move = kind == PAWN || kind == ROOK || kind == KING || victim == PAWN || victim == ROOK;
+    return shelters_move ? change + shelter_change(sets, colour, kind, from, to, victim) : change;
+}
+
+namespace {
+
 // The square bonuses all lie from 0 to MAX_SQUARE_BONUS.
 constexpr int MAX_SQUARE_BONUS = 31;
 

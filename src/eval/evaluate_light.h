@@ -92,6 +92,16 @@ int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets)
 // told for a pawn, knight or bishop from the targets at once.
 bool light_quiet_gain_fits(std::uint8_t colour, int kind, int from, SquareSet targets, int room);
 
+// How a capture changes the light evaluation's terms beyond the sums of
+// material and square bonuses, for the capturing colour (its own terms less
+// the other side's, the side-to-move term aside): the capture of the enemy's
+// piece of kind victim on board index to by the colour's piece of this kind
+// from board index from, promoting to nothing and not en passant, on the
+// board of the planes. Read off the planes with the piece counts they hold,
+// and one fewer for the enemy after the capture, as the evaluation of each
+// board reads them. Holds for sides with one queen at most.
+int light_capture_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to, int victim);
+
 // What light_quiet_gain never exceeds: a full shelter, which is more than a
 // knight's, a pawn's or a bishop's best square and a queen's penalty.
 constexpr int LIGHT_QUIET_GAIN_LIMIT = 4 * 8;

@@ -102,6 +102,7 @@ struct LeafParent {
     // own light terms, which its quiet moves can change; else whether the
     // short cut scores the board.
     bool quiet_taken;
+    bool lines_taken;  // the check lines, which captures ask for too
     bool opponent_keeps_move;
     SquareSet opponent_pushes;  // where the opponent keeps a pawn's push
     SquareSet opponent_steps;   // where the opponent's king can step
@@ -117,6 +118,8 @@ struct LeafParent {
     // For the quiet moves that may be passed over, worked out at the first.
     bool quiet_base_taken;
     std::optional<int> quiet_base;
+    // Whether the first capture or promotion has been scored.
+    bool noisy_scored;
 };
 
 // The material and square sums of the leaf: the parent's, less the piece that
@@ -232,8 +235,10 @@ LeafParent leaf_parent(const Position& pos, int ply) {
     parent.scan_taken = false;
     parent.terms_taken = false;
     parent.quiet_taken = false;
+    parent.lines_taken = false;
     parent.king_taken = false;
     parent.quiet_base_taken = false;
+    parent.noisy_scored = false;
     parent.scan.pieces[0] = static_cast<std::int8_t>(square_count(parent.sets.white));
     parent.scan.pieces[1] = static_cast<std::int8_t>(square_count(parent.sets.black));
     // A crowded board was crowded above too, so its sums were handed down.
@@ -296,6 +301,15 @@ inline int parent_terms(LeafParent& parent, bool crowded_board) {
     return parent.terms;
 }
 
+// The lines along which a move of the mover may give check.
+const CheckLines& mover_check_lines(LeafParent& parent) {
+    if (!parent.lines_taken) {
+        parent.lines_taken = true;
+        parent.check_lines = check_lines(parent.sets, parent.mover, parent.kings[parent.mover == WHITE ? 1 : 0]);
+    }
+    return parent.check_lines;
+}
+
 [[gnu::noinline]] void take_quiet(LeafParent& parent, const Position& pos) {
     parent.quiet_taken = true;
     const bool white = white_to_move(pos);
@@ -305,7 +319,7 @@ inline int parent_terms(LeafParent& parent, bool crowded_board) {
         parent.opponent_keeps_move ? 0 : loose_pawn_pushes(parent.sets, white ? BLACK : WHITE, opponent_king);
     parent.opponent_steps =
         parent.opponent_keeps_move ? 0 : safe_king_steps(parent.sets, white ? BLACK : WHITE, opponent_king);
-    parent.check_lines = check_lines(parent.sets, side_to_move(pos), opponent_king);
+    mover_check_lines(parent);
     if (crowded(parent.scan)) {
         parent.mover_terms = light_side_terms(parent.sets, side_to_move(pos));
         return;
@@ -515,6 +529,24 @@ bool opponent_keeps_move(const LeafParent& parent, SquareSet targets) {
     return (pushes & (pushes - 1)) != 0 || (pushes & ~targets) != 0;
 }
 
+// The parent's terms, with its sums on a crowded board, as the mover counts
+// them (from White's side for White, negated for Black), less the
+// opponent's side-to-move term: what a leaf is worth to the mover besides
+// what its move changes. NO_SCORE where the parent's terms cannot be read.
+int mover_base(LeafParent& parent) {
+    const bool crowded_board = crowded(parent.scan);
+    if (!parent.terms_taken) {
+        // The terms read the piece counts, which the leaves before changed.
+        g_white_pieces = parent.scan.pieces[0];
+        g_black_pieces = parent.scan.pieces[1];
+    }
+    const int terms = parent_terms(parent, crowded_board);
+    if (terms == NO_SCORE) return NO_SCORE;
+    const int sign = parent.mover == WHITE ? 1 : -1;
+    const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
+    return sign * (terms + sums) - SIDE_TO_MOVE_BONUS;
+}
+
 // What a leaf after a quiet move is worth to the mover (its score from
 // White's side for White, negated for Black) besides what the moving piece
 // gains, unless the move mates or stalemates: the parent's terms less the
@@ -527,12 +559,7 @@ const std::optional<int>& quiet_base(const Position& pos, LeafParent& parent) {
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);
-    const bool crowded_board = crowded(parent.scan);
-    const int terms = parent_terms(parent, crowded_board);
-    if (terms == NO_SCORE) return parent.quiet_base;
-    const int sign = parent.mover == WHITE ? 1 : -1;
-    const int sums = crowded_board ? parent.scan.score[0] - parent.scan.score[1] : 0;
-    parent.quiet_base = sign * (terms + sums) - SIDE_TO_MOVE_BONUS;
+    if (const int base = mover_base(parent); base != NO_SCORE) parent.quiet_base = base;
     return parent.quiet_base;
 }
 
@@ -611,6 +638,42 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
     }
 }
 
+// Whether a capture's leaf on a crowded board is seen to fall short of edge,
+// the bound the mover holds (alpha for White, beta for Black) from its side:
+// a capture that cannot give check leaves no mate, so the leaf is worth its
+// light evaluation, told from the parent's terms and the few the capture
+// changes, or a stalemate's 0, each less the piece lost where the square was
+// covered. Such a leaf changes nothing but the node count. Promotions, en
+// passant and leaves that take the full evaluation are left to be scored.
+bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge) {
+    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return false;
+    if (parent.scan.pieces[0] + parent.scan.pieces[1] - 1 <= FULL_EVAL_MAX_PIECES) return false;
+    const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
+    if (enemy_list[move.captured_slot] != move.to) return false;
+    const int kind = kind_of(piece_on(pos, move.from));
+    const int from = board_index(move.from), to = board_index(move.to);
+    if (quiet_move_may_check(mover_check_lines(parent), kind, from, to)) return false;
+    const int base = mover_base(parent);
+    if (base == NO_SCORE) return false;
+    const int lost = attacked_by(parent.sets, to, opponent_of(parent.mover)) ? PieceValues[kind] : 0;
+    if (-lost > edge) return false;
+    const int side = parent.mover == WHITE ? 0 : 1;
+    const int victim = kind_of(piece_on(pos, move.to));
+    const int sums = PIECE_SQUARE_VALUES[side][kind][to] - PIECE_SQUARE_VALUES[side][kind][from] +
+                     PIECE_SQUARE_VALUES[1 - side][victim][to];
+    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, victim) - lost <= edge;
+}
+
+// In a build that checks itself, the leaf of a capture passed over is made
+// and held to the edge it was passed over by.
+void check_capture_passed(const Position& pos, LeafParent& parent, const Move& move, int edge, int ply) {
+    if constexpr (SELF_CHECK) {
+        const int sign = parent.mover == WHITE ? 1 : -1;
+        const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
+        self_check(worth <= edge, "a capture's leaf passed over is worth more than its window");
+    }
+}
+
 // A bucket that is filled before it is searched.
 bool no_more_moves(MoveList&) { return false; }
 
@@ -619,7 +682,8 @@ bool no_more_moves(MoveList&) { return false; }
 // inside the window (alpha, beta) the node has reached, and more_moves, asked
 // once the bucket's moves are searched, appends any it has left. True when a
 // move cuts the node off. A score_move that can prefetch is told the next
-// move of the bucket before each search.
+// move of the bucket before each search; one that can pass a move over counts
+// it without scoring it where it cannot change the window.
 template <typename ScoreMove, typename MoreMoves>
 bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move,
                      MoreMoves more_moves) {
@@ -629,6 +693,9 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
         g_deep_move_index[ply] = m;
         if constexpr (requires { score_move.prefetch(bucket.entries[m], alpha, beta); }) {
             if (m + 1 < bucket.count) score_move.prefetch(bucket.entries[m + 1], alpha, beta);
+        }
+        if constexpr (requires { score_move.passes(bucket.entries[m], alpha, beta); }) {
+            if (score_move.passes(bucket.entries[m], alpha, beta)) continue;
         }
         const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
         bucket.entries[m].score = s;
@@ -652,6 +719,9 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
     const bool white = parent.mover == WHITE;
     MoveList& bucket = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
     g_deep_bucket_index[ply] = DEEP_QUIET_BUCKET;
+    // The gains read the piece counts, which the captures' leaves changed.
+    g_white_pieces = parent.scan.pieces[0];
+    g_black_pieces = parent.scan.pieces[1];
     if (!quiet_base(pos, parent)) {
         // Nothing can be passed over: the moves are listed as the walk goes.
         const auto more_quiet_moves = [](MoveList& listed) { return generate_next_quiet_moves(LEAF_PARENT_WALK, listed); };
@@ -752,6 +822,31 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
+// The captures and promotions of a leaf parent in stages. The first is
+// scored whatever it is worth: it cuts the node off often, and then the
+// parent's terms are not needed. After it, a capture whose leaf falls short
+// of the window is counted without being scored.
+struct NoisyLeaves {
+    const Position& pos;
+    LeafParent& parent;
+    Position& work;
+    int ply;
+    std::int16_t operator()(const Move& move, std::int16_t, std::int16_t) const __attribute__((always_inline)) {
+        return score_leaf(pos, parent, move, work, ply + 1);
+    }
+    bool passes(const Move& move, std::int16_t alpha, std::int16_t beta) const {
+        if (!parent.noisy_scored) {
+            parent.noisy_scored = true;
+            return false;
+        }
+        const int edge = parent.mover == WHITE ? alpha : -beta;
+        if (!capture_falls_short(pos, parent, move, edge)) return false;
+        check_capture_passed(pos, parent, move, edge, ply);
+        ++g_search_nodes;
+        return true;
+    }
+};
+
 // A leaf parent in stages, its quiet moves taken piece by piece. NO_SCORE
 // where the stages cannot stand in for the whole list; nothing is searched
 // then.
@@ -777,8 +872,7 @@ int search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha, 
     const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
         return score_leaf(*pos, parent, move, work, ply + 1);
     };
-    if (noisy_buckets_cut_off(ply, white, alpha, beta, [&](const Move& move, std::int16_t, std::int16_t)
-                                  __attribute__((always_inline)) { return score_move(move); }) ||
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, NoisyLeaves{*pos, parent, work, ply}) ||
         quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, piece_found, score_move)) {
         return node_cutoff_score(white, alpha, beta);
     }

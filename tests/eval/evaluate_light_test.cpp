@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,64 @@ TEST(EvaluateLight, TheGainFitsWhereThePieceBoundDoes) {
         }
     }
     EXPECT_EQ(disagreements, 0);
+}
+
+// Boards for the captures: castled kings whose shield pawns and corner rooks
+// can be taken or take, queens out early that take or are taken, and bishop
+// pairs that a capture breaks, from both sides.
+constexpr MoveTreeCase kCaptureTrees[] = {
+    {"short castles under fire", "r4rk1/pp3p1p/2n3pB/q2pp3/3P4/2P2NP1/PP2QP1P/R4RK1 w - - 0 1", 2},
+    {"long castles under fire", "2kr3r/pbp2ppp/1pn1pn2/3q4/3P1B2/1QP1PN2/PP1N1PPP/2KR3R b - - 0 1", 2},
+    {"queens out early among pawns", "rnb1kbnr/ppp2ppp/8/3pq3/3QP3/8/PPP2PPP/RNB1KBNR w KQkq - 0 1", 2},
+    {"bishop pairs in an open centre", "r2qk2r/ppp2ppp/2nb1n2/3bp3/3BP3/2NB1N2/PPP2PPP/R2QK2R w KQkq - 0 1", 2},
+    {"rook in the long corner", "1rk5/ppp5/N7/8/8/8/PPP5/1K6 w - - 0 1", 2},
+    {"rook in the short corner", "6kr/5p1p/6N1/6p1/8/8/5PPP/6K1 w - - 0 1", 2},
+    {"white rook in the short corner", "6k1/5ppp/8/8/8/6n1/5P1P/6KR b - - 0 1", 2},
+    {"corner rook that takes", "6k1/5pp1/8/7n/8/8/5PP1/6KR w - - 0 1", 2},
+};
+
+// The search passes over a capture's leaf on a crowded board by the parent's
+// terms and what the capture changes of them. Over every capture of the trees
+// that promotes to nothing and is not en passant, the change told from the
+// parent's planes is the change of the two boards' evaluations less their
+// sums, each board read with its own piece counts.
+TEST(EvaluateLight, ACaptureChangesTheTermsAsItsTwoBoardsTell) {
+    ensure_engine_initialised();
+    std::vector<MoveTreeCase> trees(std::begin(kMoveTreeCases), std::end(kMoveTreeCases));
+    trees.insert(trees.end(), std::begin(kQuietBoundTrees), std::end(kQuietBoundTrees));
+    trees.insert(trees.end(), std::begin(kCaptureTrees), std::end(kCaptureTrees));
+    // The terms of a board with its own counts, less the sums.
+    const auto terms = [](const PieceSets& sets) -> std::optional<int> {
+        g_white_pieces = square_count(sets.white);
+        g_black_pieces = square_count(sets.black);
+        std::int16_t sums[2];
+        light_sums(sets, sums);
+        const std::optional<std::int16_t> score = evaluate_light_sets(sets, sums, true);
+        if (!score) return std::nullopt;
+        return *score - sums[0] + sums[1];
+    };
+    long captures = 0, changed = 0, wrong = 0;
+    const auto visit = [&](const Position& before, const Move& move, const Position&) {
+        const Square* enemy_list = white_to_move(before) ? before.black_list : before.white_list;
+        if (move.captured_slot == NO_CAPTURE || move.promotion != 0 || enemy_list[move.captured_slot] != move.to) return;
+        const PieceSets sets = read_piece_sets(before);
+        const std::optional<int> was = terms(sets);
+        const std::optional<int> now = terms(sets_after_move(sets, before, move));
+        if (!was || !now) return;
+        const int sign = white_to_move(before) ? 1 : -1;
+        const int change = light_capture_change(sets, side_to_move(before), kind_of(piece_on(before, move.from)),
+                                                board_index(move.from), board_index(move.to),
+                                                kind_of(piece_on(before, move.to)));
+        ++captures;
+        changed += *now != *was;
+        if (change != sign * (*now - *was) && ++wrong == 1) {
+            ADD_FAILURE() << "a capture from board index " << board_index(move.from) << " to " << board_index(move.to)
+                          << " changes the terms by " << sign * (*now - *was) << ", not by " << change;
+        }
+    };
+    for (const MoveTreeCase& tree : trees) walk_move_tree(position_from(tree.fen), kSanitized ? 2 : 3, visit);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(changed, captures / 20) << captures << " captures";
 }
 
 }  // namespace
