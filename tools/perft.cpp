@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move_tables.h"
 #include "board/movegen.h"
+#include "board/slider_reach.h"
 #include "tools/move_text.h"
 #include "tools/tool_commands.h"
 
@@ -66,7 +67,7 @@ int perft_command(int argc, char** argv) {
     if (show_divide && std::strcmp(argv[2], "--divide") != 0) return usage_error(PERFT_USAGE);
     const int depth = read_depth(argv[1]);
     if (depth < 0) return usage_error(PERFT_USAGE);
-    if (!build_move_tables()) {
+    if (!build_move_tables() || !build_slider_tables()) {
         std::fprintf(stderr, "vorn perft: out of memory\n");
         return EXIT_FAILED;
     }

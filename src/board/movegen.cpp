@@ -12,6 +12,7 @@
 #include "board/move_tables.h"
 #include "board/piece_sets.h"
 #include "board/self_check.h"
+#include "board/slider_reach.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,30 +87,6 @@ constexpr SlotRays build_slot_rays() {
 }
 
 inline constexpr SlotRays SLOT_RAYS = build_slot_rays();
-
-// The squares of one line through a square up to the first piece met each
-// way, those pieces' squares included, given the line's squares below the
-// square (by index) and above it. Subtracting the nearest piece below (or
-// bit 0 where there is none) from the pieces above sets every bit from it up
-// to the nearest piece above; past the board's end where none stands above.
-SquareSet line_reach(SquareSet occupied, SquareSet below, SquareSet above) {
-    const SquareSet above_pieces = occupied & above;
-    const SquareSet nearest_below = SquareSet{1} << (63 - std::countl_zero((occupied & below) | 1));
-    return (below | above) & (above_pieces ^ (above_pieces - nearest_below));
-}
-
-// A line is two opposite slots, one descending and one climbing: the
-// diagonal (slots 1 and 5), the rank (2 and 6), the other diagonal (3 and 7)
-// and the file (8 and 4).
-SquareSet diagonal_reach(int from, SquareSet occupied) {
-    const SquareSet(&rays)[RAY_SLOTS] = SLOT_RAYS.by_slot[from];
-    return line_reach(occupied, rays[1], rays[5]) | line_reach(occupied, rays[3], rays[7]);
-}
-
-SquareSet straight_reach(int from, SquareSet occupied) {
-    const SquareSet(&rays)[RAY_SLOTS] = SLOT_RAYS.by_slot[from];
-    return line_reach(occupied, rays[2], rays[6]) | line_reach(occupied, rays[8], rays[4]);
-}
 
 // What the whole call needs to know about the position, worked out once.
 struct Generator {
@@ -895,10 +872,6 @@ int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
 }
 
 }  // namespace
-
-SquareSet queen_reach(int index, SquareSet occupied) {
-    return diagonal_reach(index, occupied) | straight_reach(index, occupied);
-}
 
 void generate_legal_moves(const Position& pos, MoveList& list) {
     Generator g(pos, list);

@@ -28,10 +28,6 @@ struct MoveList {
 };
 static_assert(sizeof(MoveList) == 804, "MoveList is an 804-byte record");
 
-// The squares a queen on board index index reaches on a board with the
-// occupied squares: along each line up to and including the first piece met.
-SquareSet queen_reach(int index, SquareSet occupied);
-
 // The scratch list of has_legal_move, allocated with the search storage.
 extern MoveList* g_probe_moves;
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "board/move_tables.h"
+#include "board/slider_reach.h"
 #include "eval/evaluate_full.h"
 #include "eval/evaluate_light.h"
 #include "eval/pawn_table.h"
@@ -67,5 +68,5 @@ bool init_engine() {
     // startpos or fen has set it up: an all-zero board matches no position.
     return (g_position = allocate_zeroed<Position>(1)) != nullptr &&
            (g_history = allocate_zeroed<GameHistory>(1)) != nullptr && alloc_search_storage() &&
-           build_move_tables();
+           build_move_tables() && build_slider_tables();
 }
