@@ -543,34 +543,18 @@ template <Walk W>
     }
 }
 
-// The squares a piece of each kind on a board index reaches on an empty
-// board: it moves nowhere else, and its captures land on an opponent's piece
-// among them. Pawns are left out: they move by colour.
-struct PieceReach {
-    SquareSet by_kind[PAWN][64];
-    // The first square of each of its moves: a piece whose own pieces stand
-    // on all of them has no move. A king's castling passes over one of its
-    // steps.
-    SquareSet first_steps[PAWN][64];
-};
-
-constexpr PieceReach build_piece_reach() {
-    PieceReach reach = {};
-    for (int from = 0; from < 64; ++from) {
-        reach.by_kind[KING][from] = ATTACK_SETS.king[from];
-        reach.by_kind[QUEEN][from] = ATTACK_SETS.straight_lines[from] | ATTACK_SETS.diagonal_lines[from];
-        reach.by_kind[ROOK][from] = ATTACK_SETS.straight_lines[from];
-        reach.by_kind[BISHOP][from] = ATTACK_SETS.diagonal_lines[from];
-        reach.by_kind[KNIGHT][from] = ATTACK_SETS.knight[from];
-        for (int kind = KING; kind < PAWN; ++kind) {
-            const SquareSet next = kind == KNIGHT ? ~SquareSet{0} : ATTACK_SETS.king[from];
-            reach.first_steps[kind][from] = reach.by_kind[kind][from] & next;
-        }
-    }
-    return reach;
+// The squares a piece of the kind on board index from reaches, along each
+// line up to and including the first piece met: its moves go nowhere else,
+// and its captures land on an opponent's piece among them. Pawns are left
+// out: they move by colour.
+template <int Kind>
+SquareSet piece_reach(int from, SquareSet occupied) {
+    if constexpr (Kind == KING) return ATTACK_SETS.king[from];
+    if constexpr (Kind == KNIGHT) return ATTACK_SETS.knight[from];
+    if constexpr (Kind == BISHOP) return diagonal_reach(from, occupied);
+    if constexpr (Kind == ROOK) return straight_reach(from, occupied);
+    if constexpr (Kind == QUEEN) return queen_reach(from, occupied);
 }
-
-inline constexpr PieceReach PIECE_REACH = build_piece_reach();
 
 // The mover's pieces in list order. False at a corrupt list slot: a square
 // off the board, or one that holds no piece.
@@ -650,21 +634,18 @@ struct PieceSurvey {
     int bound = 0;
 };
 
-// The pieces of one kind: a piece steps onto the empty squares it reaches on
-// an empty board, and a slider takes the first piece it meets along a line
-// where that is the opponent's.
+// The pieces of one kind: a piece steps onto the empty squares it reaches and
+// takes the opponent's pieces among them. Every line it moves along starts
+// with a square it reaches, so where all it reaches is its own side's, it has
+// no move (a king's castling passes over one of its steps).
 template <int Kind>
 [[gnu::always_inline]] inline void survey_pieces(const Generator& g, const PieceSets& sets, PieceSurvey& survey) {
     for (SquareSet pieces = g.own & sets.of_kind(Kind); pieces != 0; pieces &= pieces - 1) {
         const int from = std::countr_zero(pieces);
-        const SquareSet reach = PIECE_REACH.by_kind[Kind][from];
+        const SquareSet reach = piece_reach<Kind>(from, g.occupied);
         survey.bound += square_count(reach & ~g.occupied);
-        SquareSet hits = reach;
-        if constexpr (Kind == BISHOP) hits = diagonal_reach(from, g.occupied);
-        if constexpr (Kind == ROOK) hits = straight_reach(from, g.occupied);
-        if constexpr (Kind == QUEEN) hits = diagonal_reach(from, g.occupied) | straight_reach(from, g.occupied);
-        if ((hits & g.theirs) != 0) survey.with_prey |= bit_at(from);
-        if ((PIECE_REACH.first_steps[Kind][from] & ~g.own) != 0) survey.free |= bit_at(from);
+        if ((reach & g.theirs) != 0) survey.with_prey |= bit_at(from);
+        if ((reach & ~g.own) != 0) survey.free |= bit_at(from);
     }
 }
 

@@ -669,15 +669,16 @@ TEST(GenerateInStages, SameMovesAsTheSplitWalk) {
 
 // A side with more moves than the list holds cuts the whole list in its
 // order, which the stages cannot follow, and double check is left to the
-// whole walk; a crowded middle game with fewer moves than the list holds, and
-// a single check, are staged.
+// whole walk; a crowded middle game with fewer moves than the list holds,
+// nine queens a side whose 97 moves it still holds, and a single check, are
+// staged.
 TEST(GenerateInStages, RefusedWhereOnlyTheWholeWalkWillDo) {
     const struct {
         const char* fen;
         bool staged;
     } cases[] = {
         {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", false},
-        {"qqqqkqqq/qqqq4/8/8/8/8/QQQQ4/QQQQKQQQ w - - 0 1", false},
+        {"qqqqkqqq/qqqq4/8/8/8/8/QQQQ4/QQQQKQQQ w - - 0 1", true},
         {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", true},
         {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", true},
         {"4r3/8/8/8/8/5n2/8/4K2k w - - 0 1", false},
