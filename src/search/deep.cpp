@@ -657,11 +657,11 @@ bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& mo
     if (base == NO_SCORE) return false;
     const int lost = attacked_by(parent.sets, to, opponent_of(parent.mover)) ? PieceValues[kind] : 0;
     if (-lost > edge) return false;
+    // The sums gain the capturer's move and the piece it takes.
     const int side = parent.mover == WHITE ? 0 : 1;
-    const int victim = kind_of(piece_on(pos, move.to));
-    const int sums = PIECE_SQUARE_VALUES[side][kind][to] - PIECE_SQUARE_VALUES[side][kind][from] +
-                     PIECE_SQUARE_VALUES[1 - side][victim][to];
-    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, victim) - lost <= edge;
+    const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
+    const int sums = sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
+    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, kind_of(taken)) - lost <= edge;
 }
 
 // In a build that checks itself, the leaf of a capture passed over is made

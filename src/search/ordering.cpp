@@ -7,8 +7,8 @@
 #include "board/attack_sets.h"
 #include "board/leaf_planes.h"
 #include "board/make_move.h"
-#include "board/slider_reach.h"
 #include "board/self_check.h"
+#include "board/slider_reach.h"
 #include "eval/evaluate_full.h"
 #include "search/node.h"
 
