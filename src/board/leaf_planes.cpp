@@ -164,6 +164,16 @@ SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square k
     return (colour == WHITE ? (pawns << 1) & NOT_RANK_1 : (pawns >> 1) & NOT_RANK_8) & empty;
 }
 
+bool keeps_move_after_capture(const PieceSets& sets, std::uint8_t colour, Square king, int from, int taken) {
+    // Both tests read the kind planes only on the colour's own squares, which
+    // the capture leaves as they were but for the piece taken.
+    PieceSets after = sets;
+    const SquareSet taken_bit = SquareSet{1} << taken;
+    (colour == WHITE ? after.white : after.black) &= ~taken_bit;
+    (colour == WHITE ? after.black : after.white) ^= SquareSet{1} << from | taken_bit;
+    return has_loose_piece_step(after, colour, king) || loose_pawn_pushes(after, colour, king) != 0;
+}
+
 SquareSet safe_king_steps(const PieceSets& sets, std::uint8_t colour, Square king) {
     const int king_index = board_index(king);
     PieceSets without_king = sets;

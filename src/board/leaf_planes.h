@@ -68,6 +68,12 @@ bool has_loose_piece_step(const PieceSets& sets, std::uint8_t colour, Square kin
 // that takes nothing keeps it unless it lands on the square pushed to.
 SquareSet loose_pawn_pushes(const PieceSets& sets, std::uint8_t colour, Square king);
 
+// Whether the colour, while its king is not in check, keeps a move after the
+// other side's piece from board index from takes its piece on board index
+// taken (not en passant): a loose piece other than the one taken keeps its
+// step, or a loose pawn its push onto a square the capture leaves empty.
+bool keeps_move_after_capture(const PieceSets& sets, std::uint8_t colour, Square king, int from, int taken);
+
 // The squares next to the king of the colour that it can step onto: free of
 // its own pieces and attacked by nothing of the other side once it has left.
 SquareSet safe_king_steps(const PieceSets& sets, std::uint8_t colour, Square king);

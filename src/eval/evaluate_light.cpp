@@ -18,6 +18,7 @@ constexpr Square SHELTER_SQUARES[2][4] = {{0x10, 0x20, 0x60, 0x70}, {0x17, 0x27,
 constexpr int SHELTER_BONUS = 8;
 constexpr int BISHOP_COUNT_BONUS = 13;
 constexpr int EARLY_QUEEN_OWN_RANK = 3;  // a queen on its fourth rank or beyond is out early
+constexpr int EARLY_QUEEN_BASE_PENALTY = 3;  // and costs this, and one for each enemy piece
 
 // Sets (Sign +1) or clears (Sign -1) one bit of a set.
 template <int Sign, typename Bits>
@@ -124,7 +125,7 @@ int shelter_bonus(const Position& pos, bool white, const LightSide& own, const L
 int early_queen_penalty(bool white, int queen_count, Square queen) {
     if (queen_count == 0) return 0;
     const int own_rank = white ? rank_of(queen) : 7 - rank_of(queen);
-    return own_rank >= EARLY_QUEEN_OWN_RANK ? 3 + (white ? g_black_pieces : g_white_pieces) : 0;
+    return own_rank >= EARLY_QUEEN_OWN_RANK ? EARLY_QUEEN_BASE_PENALTY + (white ? g_black_pieces : g_white_pieces) : 0;
 }
 
 // Everything after the mate test: the scan's sums, then the terms that look at
@@ -273,6 +274,9 @@ int best_square_gain(int side, int kind, int from, SquareSet targets) {
 constexpr SquareSet SHELTER_ROOK_SQUARES[2] = {SquareSet{1} << 56 | SquareSet{1} << 0 | SquareSet{1} << 8,
                                                SquareSet{1} << 63 | SquareSet{1} << 7 | SquareSet{1} << 15};
 constexpr int FULL_SHELTER = 4 * SHELTER_BONUS;
+// A piece list holds sixteen pieces at most.
+static_assert(LIGHT_TERMS_RANGE == BISHOP_COUNT_BONUS + FULL_SHELTER + EARLY_QUEEN_BASE_PENALTY + 16,
+              "the range of the light terms is the bishop count, a shelter and a queen out early");
 
 int light_quiet_gain(std::uint8_t colour, int kind, int from, SquareSet targets) {
     const int side = colour == WHITE ? 0 : 1;
@@ -304,7 +308,7 @@ int bishop_lead(int own, int enemy) { return (own > enemy) - (enemy > own); }
 // The early-queen penalty of a side with at most one queen, on the queens'
 // set, against an enemy with enemy_pieces pieces.
 int queen_penalty(int side, SquareSet queens, int enemy_pieces) {
-    return (queens & EARLY_QUEEN_SQUARES[side]) != 0 ? 3 + enemy_pieces : 0;
+    return (queens & EARLY_QUEEN_SQUARES[side]) != 0 ? EARLY_QUEEN_BASE_PENALTY + enemy_pieces : 0;
 }
 
 // How the two shelters change for the capturing side, its own less the

@@ -102,6 +102,12 @@ bool light_quiet_gain_fits(std::uint8_t colour, int kind, int from, SquareSet ta
 // board reads them. Holds for sides with one queen at most.
 int light_capture_change(const PieceSets& sets, std::uint8_t colour, int kind, int from, int to, int victim);
 
+// How far the light evaluation of a board, mate and stalemate aside, can
+// stand from its sums of material and square bonuses and its side-to-move
+// term, either way: the bishop count, one king's full shelter against the
+// other's none, and a queen out early with sixteen pieces against it.
+constexpr int LIGHT_TERMS_RANGE = 13 + 4 * 8 + 3 + 16;
+
 // What light_quiet_gain never exceeds: a full shelter, which is more than a
 // knight's, a pawn's or a bishop's best square and a queen's penalty.
 constexpr int LIGHT_QUIET_GAIN_LIMIT = 4 * 8;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/attack_sets.h"
@@ -674,6 +675,79 @@ void check_capture_passed(const Position& pos, LeafParent& parent, const Move& m
     }
 }
 
+// Where a leaf stands against the window, where that is told without
+// scoring it: short of the bound the mover holds, so that it changes nothing
+// but the node count, or past the bound the opponent holds, so that it cuts
+// the node off whatever it is worth.
+enum class Reach { UNTOLD, FALLS_SHORT, CUTS_OFF };
+
+// A capture's leaf on a crowded board told from the sums alone, before the
+// parent's terms are worked out: it is worth to the mover its sums after the
+// capture less the opponent's side-to-move term and the piece lost where the
+// square was covered, give or take LIGHT_TERMS_RANGE; or, should the opponent
+// be left without a move, a stalemate's 0 less that loss, or a mate where the
+// capture may give check. low and high are the window from the mover's side
+// (alpha and beta for White, -beta and -alpha for Black). Promotions, en
+// passant and leaves that take the full evaluation are left untold.
+Reach capture_reach(const Position& pos, LeafParent& parent, const Move& move, int low, int high) {
+    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return Reach::UNTOLD;
+    if (parent.scan.pieces[0] + parent.scan.pieces[1] - 1 <= FULL_EVAL_MAX_PIECES) return Reach::UNTOLD;
+    const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
+    if (enemy_list[move.captured_slot] != move.to) return Reach::UNTOLD;
+    // The sums gain the capturer's move and the piece it takes.
+    const int side = parent.mover == WHITE ? 0 : 1;
+    const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
+    const int sums = (side == 0 ? 1 : -1) * (parent.scan.score[0] - parent.scan.score[1]) +
+                     sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
+    // An evaluation past the mate bound would be taken as it stands, without
+    // the loss: no board's material comes near it.
+    if (std::abs(sums) + SIDE_TO_MOVE_BONUS + LIGHT_TERMS_RANGE >= LEAF_MATE_BOUND) return Reach::UNTOLD;
+    // The leaf is worth worth less the loss, give or take the terms: where
+    // the loss cannot move it across a bound, the square's guard is not asked.
+    const int kind = kind_of(moving);
+    const int worth = sums - SIDE_TO_MOVE_BONUS, at_risk = PieceValues[kind];
+    const bool may_fall_short = worth - at_risk + LIGHT_TERMS_RANGE <= low;
+    const bool may_cut_off = worth - LIGHT_TERMS_RANGE >= high;
+    if (!may_fall_short && !may_cut_off) return Reach::UNTOLD;
+    const int from = board_index(move.from), to = board_index(move.to);
+    const std::uint8_t opponent = opponent_of(parent.mover);
+    const int lost = attacked_by(parent.sets, to, opponent) ? at_risk : 0;
+    const auto opponent_keeps_move = [&] {
+        return keeps_move_after_capture(parent.sets, opponent, parent.kings[opponent == WHITE ? 0 : 1], from, to);
+    };
+    if (worth - lost + LIGHT_TERMS_RANGE <= low) {
+        if (quiet_move_may_check(mover_check_lines(parent), kind, from, to)) return Reach::UNTOLD;
+        return -lost <= low || opponent_keeps_move() ? Reach::FALLS_SHORT : Reach::UNTOLD;
+    }
+    // A mate is worth more to the mover than any bound below it.
+    const int mate = MATE_SCORE - MATE_PLY_PENALTY * g_search_depth;
+    if (worth - lost - LIGHT_TERMS_RANGE >= high && high <= mate && (-lost >= high || opponent_keeps_move())) {
+        return Reach::CUTS_OFF;
+    }
+    return Reach::UNTOLD;
+}
+
+// In a build that checks itself, the leaf of a capture counted without being
+// scored is made and held to its bounds from the sums, and to the side of the
+// window it was told to stand on.
+void check_capture_reach(const Position& pos, LeafParent& parent, const Move& move, Reach reach, int low, int high,
+                         int ply) {
+    if constexpr (SELF_CHECK) {
+        const int sign = parent.mover == WHITE ? 1 : -1;
+        const int worth = sign * made_leaf(pos, whole_scan(parent, pos), move, g_ply_positions[ply], ply + 1);
+        self_check(reach == Reach::FALLS_SHORT ? worth <= low : worth >= high,
+                   "a capture's leaf counted without being scored stands elsewhere in the window");
+        std::int16_t sums[2] = {parent.scan.score[0], parent.scan.score[1]};
+        move_sums(sums, pos, move);
+        const int lost = attacked_by(parent.sets, board_index(move.to), opponent_of(parent.mover))
+                             ? PieceValues[kind_of(piece_on(pos, move.from))]
+                             : 0;
+        const int told = sign * (sums[0] - sums[1]) - SIDE_TO_MOVE_BONUS - lost;
+        self_check(std::abs(worth - told) <= LIGHT_TERMS_RANGE || worth == -lost || worth >= LEAF_MATE_BOUND,
+                   "a capture's leaf stands farther from its sums than the light terms reach");
+    }
+}
+
 // A bucket that is filled before it is searched.
 bool no_more_moves(MoveList&) { return false; }
 
@@ -683,7 +757,8 @@ bool no_more_moves(MoveList&) { return false; }
 // once the bucket's moves are searched, appends any it has left. True when a
 // move cuts the node off. A score_move that can prefetch is told the next
 // move of the bucket before each search; one that can pass a move over counts
-// it without scoring it where it cannot change the window.
+// it without scoring it where it cannot change the window, and cuts the node
+// off without scoring it where it would whatever its score.
 template <typename ScoreMove, typename MoreMoves>
 bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move,
                      MoreMoves more_moves) {
@@ -694,8 +769,10 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
         if constexpr (requires { score_move.prefetch(bucket.entries[m], alpha, beta); }) {
             if (m + 1 < bucket.count) score_move.prefetch(bucket.entries[m + 1], alpha, beta);
         }
-        if constexpr (requires { score_move.passes(bucket.entries[m], alpha, beta); }) {
-            if (score_move.passes(bucket.entries[m], alpha, beta)) continue;
+        if constexpr (requires { score_move.reach(bucket.entries[m], alpha, beta); }) {
+            const Reach reach = score_move.reach(bucket.entries[m], alpha, beta);
+            if (reach == Reach::FALLS_SHORT) continue;
+            if (reach == Reach::CUTS_OFF) return true;
         }
         const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
         bucket.entries[m].score = s;
@@ -822,10 +899,12 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
-// The captures and promotions of a leaf parent in stages. The first is
-// scored whatever it is worth: it cuts the node off often, and then the
-// parent's terms are not needed. After it, a capture whose leaf falls short
-// of the window is counted without being scored.
+// The captures and promotions of a leaf parent in stages. A capture whose
+// leaf is told from the sums to fall short of the window or to cut the node
+// off is counted without being scored. Of the others the first is scored
+// whatever it is worth: it cuts the node off often, and then the parent's
+// terms are not needed. After it, a capture whose leaf falls short of the
+// window is counted without being scored.
 struct NoisyLeaves {
     const Position& pos;
     LeafParent& parent;
@@ -834,16 +913,22 @@ struct NoisyLeaves {
     std::int16_t operator()(const Move& move, std::int16_t, std::int16_t) const __attribute__((always_inline)) {
         return score_leaf(pos, parent, move, work, ply + 1);
     }
-    bool passes(const Move& move, std::int16_t alpha, std::int16_t beta) const {
+    Reach reach(const Move& move, std::int16_t alpha, std::int16_t beta) const {
+        const bool white = parent.mover == WHITE;
+        const int low = white ? alpha : -beta, high = white ? beta : -alpha;
+        if (const Reach told = capture_reach(pos, parent, move, low, high); told != Reach::UNTOLD) {
+            check_capture_reach(pos, parent, move, told, low, high, ply);
+            ++g_search_nodes;
+            return told;
+        }
         if (!parent.noisy_scored) {
             parent.noisy_scored = true;
-            return false;
+            return Reach::UNTOLD;
         }
-        const int edge = parent.mover == WHITE ? alpha : -beta;
-        if (!capture_falls_short(pos, parent, move, edge)) return false;
-        check_capture_passed(pos, parent, move, edge, ply);
+        if (!capture_falls_short(pos, parent, move, low)) return Reach::UNTOLD;
+        check_capture_passed(pos, parent, move, low, ply);
         ++g_search_nodes;
-        return true;
+        return Reach::FALLS_SHORT;
     }
 };
 

@@ -62,6 +62,11 @@ void check_leaf(const Position& before, const Move& move, const Position& after,
         answers.expect(!has_quick_legal_move(leaf, leaf_side, leaf_king) || replies.count > 0, "quick move", before,
                        move);
     }
+    const bool en_passant = kind == PAWN && move.captured_slot != NO_CAPTURE && piece_on(before, move.to) == 0;
+    if (move.captured_slot != NO_CAPTURE && !en_passant) {
+        const bool keeps_move = keeps_move_after_capture(parent, leaf_side, leaf_king, from, to);
+        answers.expect(!keeps_move || in_check || replies.count > 0, "kept move after a capture", before, move);
+    }
     if (!is_quiet(before, move)) return;
     const std::uint8_t mover = side_to_move(before);
     const PieceSets quiet = sets_after_quiet_move(parent, mover, kind, from, to);
@@ -109,16 +114,18 @@ const char* const kEvasionCases[] = {
     "4k3/8/q7/8/8/8/8/R3K2R b KQ - 0 1",              // the king takes or steps
 };
 
-// Positions one quiet move from stalemate, where the opponent's last move is
-// what the planes must not vouch for: a pawn's push onto the square the move
-// lands on, a push of a pawn pinned on its king's diagonal, and the king's
-// last step, attacked from the moving piece's new square or along the line
-// it leaves.
+// Positions one move from stalemate, where the opponent's last move is what
+// the planes must not vouch for: a pawn's push onto the square the move lands
+// on, a push of a pawn pinned on its king's diagonal, the king's last step,
+// attacked from the moving piece's new square or along the line it leaves,
+// and the last piece or pawn that moves, taken.
 const char* const kStalemateCases[] = {
     "7k/5K2/6P1/p7/8/8/1N6/8 w - - 0 1",  // Nb2-a4 blocks the last push
     "5N1k/5Kp1/8/8/8/8/8/2B5 w - - 0 1",  // Bc1-b2 pins the last pawn
     "k7/2K5/8/8/8/8/8/1Q6 w - - 0 1",     // Qb1-b6 takes a7
     "k7/2K5/8/8/3N4/8/8/6B1 w - - 0 1",   // the knight leaves d4 and opens g1-a7
+    "7k/5K2/6P1/n7/8/8/8/R7 w - - 0 1",   // Ra1xa5 takes the last piece that moves
+    "7k/5K2/6P1/8/8/p7/8/R7 w - - 0 1",   // Ra1xa3 takes the last pawn that pushes
 };
 
 TEST(LeafPlanes, NoKeptMoveIsSeenWhereTheQuietMoveStalemates) {

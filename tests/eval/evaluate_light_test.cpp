@@ -1,6 +1,7 @@
 #include "eval/evaluate_light.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -96,6 +97,45 @@ constexpr EvalCase kEarlyQueenCases[] = {
 };
 
 TEST(EvaluateLight, EarlyQueen) { expect_scores(EVALUATE, kEarlyQueenCases); }
+
+// What the light evaluation adds to a board's sums and its side-to-move
+// term, White's terms less Black's.
+int light_terms(const Position& pos, int white_pieces, int black_pieces) {
+    const LightScan scan = scan_light(pos);
+    const int side_to_move = white_to_move(pos) ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS;
+    return evaluate_with(EVALUATE, pos, 7, white_pieces, black_pieces) - (scan.score[0] - scan.score[1]) - side_to_move;
+}
+
+// Each side's best: its two bishops against none, its king on g1 (g8) behind
+// g- and h-pawns with both files closed by the enemy's pawns, the other king
+// at home, and the enemy's queen out early against sixteen pieces.
+constexpr EvalCase kTermsRangeCases[] = {
+    {"White's terms at their best", "4k3/6pp/8/8/3q4/8/6PP/2B2BK1 w - - 0 1", 16, 16, LIGHT_TERMS_RANGE},
+    {"Black's terms at their best", "2b2bk1/6pp/8/3Q4/8/8/6PP/4K3 b - - 0 1", 16, 16, -LIGHT_TERMS_RANGE},
+};
+
+// The search tells a capture's leaf from its sums where they stand farther
+// from its window than the terms reach: on the boards of the trees, with the
+// counts their lists hold, the terms stay within the range, and the boards
+// built for it meet it exactly, so a range made tighter by a little fails.
+TEST(EvaluateLight, TheTermsStayWithinTheirRangeOfTheSums) {
+    for (const EvalCase& c : kTermsRangeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(light_terms(position_from(c.fen), c.white_pieces, c.black_pieces), c.expected);
+    }
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        SCOPED_TRACE(c.name);
+        int widest = 0;
+        walk_move_tree(position_from(c.fen), kSanitized ? 2 : 3, [&](const Position&, const Move&, const Position& after) {
+            MoveList replies;
+            generate_legal_moves(after, replies);
+            if (replies.count == 0) return;
+            const LightScan scan = scan_light(after);
+            widest = std::max(widest, std::abs(light_terms(after, scan.pieces[0], scan.pieces[1])));
+        });
+        EXPECT_LE(widest, LIGHT_TERMS_RANGE);
+    }
+}
 
 void put_piece(Position& pos, Square s, Piece piece) {
     Square* list = colour_of(piece) == WHITE ? pos.white_list : pos.black_list;

@@ -178,13 +178,16 @@ TEST_F(DeepSearchTest, CountPiecesCountsOccupiedSlotsKingsIncluded) {
 }
 
 // The node above the leaves scores each leaf from its own planes, and counts
-// without scoring the leaves that cannot reach its window; a leaf searched on
-// its own works its score out from its board. The node must come to the best
-// of its leaves scored on their own, and count every one of them, with the
-// window open, with the window closed at that best (where every leaf falls
-// short and is only counted), and with the window just below it: crowded,
-// sparse, where a capture takes the board from 25 pieces to 24, and where
-// leaves mate.
+// without scoring the leaves that cannot reach its window, or that cut the
+// node off whatever their score; a leaf searched on its own works its score
+// out from its board. The node must come to the best of its leaves scored on
+// their own held to its window, and count every leaf up to the first in its
+// order that reaches the bound the opponent holds: with the window open,
+// closed at that best from either side, just beside it, far below it (where
+// the captures that win the most cut the node off) and just above each leaf:
+// crowded, sparse,
+// where a capture takes the board from 25 pieces to 24, and where leaves
+// mate.
 struct LeafParentCase {
     const char* name;
     const char* fen;
@@ -206,37 +209,66 @@ constexpr LeafParentCase kLeafParentCases[] = {
     {"passed pawns racing the kings", "8/1P3k2/4b3/8/2r5/6p1/3B4/R3K3 w - - 0 1"},
     {"castled kings behind their pawns", "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - - 0 1"},
     {"kings that may castle", "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1"},
+    // The light terms at their farthest from the sums: exd5 wins a knight
+    // with White's at +64, and exd5 takes a pawn with White's at -63.
+    {"a capture with the mover's terms at their best", "r3k2r/pp3ppp/2n5/qp1n4/4P3/2NP1N2/PPP1BPPP/R1BQ1RK1 w - - 0 1"},
+    {"a capture with the mover's terms at their worst", "r1bq1rk1/pp2bppp/2n1pn2/2pp4/Q3P3/2N2N2/PPPP1PPP/R3K2R w KQ - 0 1"},
 };
 
+// The leaves of the node's moves in the order the node searches them, each
+// worth to the mover its score from White's side for White, negated for Black.
+std::vector<int> leaves_in_order(const Position& before, int depth) {
+    const int sign = white_to_move(before) ? 1 : -1;
+    const int parent = depth - 1;
+    g_ply_positions[depth - 2] = before;
+    set_up_ply(parent, before);
+    order_moves_deep(static_cast<std::int16_t>(parent));
+    std::vector<std::string> names;
+    for (int b = 0; b < DEEP_BUCKETS; ++b) {
+        const MoveList& bucket = g_deep_buckets[parent][b];
+        for (int m = 0; m < bucket.count; ++m) names.push_back(move_name(bucket.entries[m]));
+    }
+    std::vector<int> worths;
+    for (const std::string& name : names) worths.push_back(sign * leaf_after(before, name.c_str(), depth));
+    return worths;
+}
+
 TEST_F(DeepSearchTest, LeafParentComesToTheBestOfItsLeavesAndCountsThemAll) {
+    constexpr int OPEN = SCORE_INFINITY;
     for (const int depth : {7, 8}) {
         for (const LeafParentCase& c : kLeafParentCases) {
             SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(depth));
             const Position before = position_from(c.fen);
-            g_search_depth = static_cast<std::int16_t>(depth);
             const int parent = depth - 1;
             const bool white = white_to_move(before);
             MoveList moves;
             generate_legal_moves(before, moves);
             ASSERT_GT(moves.count, 0);
-            int best = white ? -SCORE_INFINITY : SCORE_INFINITY;
-            for (int i = 0; i < moves.count; ++i) {
-                const int leaf = leaf_after(before, move_name(moves.entries[i]).c_str(), depth);
-                best = white ? std::max(best, leaf) : std::min(best, leaf);
-            }
-            // The window the mover holds, from its own side: open, at the
-            // best, and one short of it.
-            for (const int held : {-SCORE_INFINITY, best * (white ? 1 : -1), best * (white ? 1 : -1) - 1}) {
-                const auto alpha = static_cast<std::int16_t>(white ? held : -SCORE_INFINITY);
-                const auto beta = static_cast<std::int16_t>(white ? SCORE_INFINITY : -held);
+            const std::vector<int> worths = leaves_in_order(before, depth);
+            ASSERT_EQ(worths.size(), static_cast<std::size_t>(moves.count));
+            const int best = *std::max_element(worths.begin(), worths.end());
+            // The window from the mover's side: the bound it holds, and the
+            // one the opponent holds.
+            std::vector<std::pair<int, int>> windows = {{-OPEN, OPEN},       {best, OPEN},      {best - 1, OPEN},
+                                                        {-OPEN, best},       {-OPEN, best + 1}, {best - 1, best + 1},
+                                                        {-OPEN, best - 150}, {best - 300, best - 150}};
+            // And for each leaf, a window the opponent closes just above it,
+            // which only the leaves worth more than it reach.
+            for (const int worth : worths) windows.emplace_back(-OPEN, worth + 1);
+            for (const auto& [low, high] : windows) {
+                const auto alpha = static_cast<std::int16_t>(white ? low : -high);
+                const auto beta = static_cast<std::int16_t>(white ? high : -low);
+                const auto cut = std::find_if(worths.begin(), worths.end(), [&](int worth) { return worth >= high; });
+                const int expected = cut != worths.end() ? high : std::max(best, low);
+                const auto counted = static_cast<std::uint64_t>(cut != worths.end() ? cut - worths.begin() + 1 : moves.count);
                 // The node's position is the working copy of the ply above,
                 // as in the search.
                 g_ply_positions[parent - 1] = before;
+                g_search_depth = static_cast<std::int16_t>(depth);
                 const std::uint64_t nodes = g_search_nodes;
                 const std::int16_t s = search_deep(&g_ply_positions[parent - 1], parent, alpha, beta);
-                EXPECT_EQ(s, white ? std::max<int>(best, alpha) : std::min<int>(best, beta))
-                    << "window " << alpha << " " << beta;
-                EXPECT_EQ(g_search_nodes - nodes, moves.count) << "window " << alpha << " " << beta;
+                EXPECT_EQ(s, white ? expected : -expected) << "window " << alpha << " " << beta;
+                EXPECT_EQ(g_search_nodes - nodes, counted) << "window " << alpha << " " << beta;
             }
         }
     }
