@@ -644,11 +644,10 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
 // a capture that cannot give check leaves no mate, so the leaf is worth its
 // light evaluation, told from the parent's terms and the few the capture
 // changes, or a stalemate's 0, each less the piece lost where the square was
-// covered. Such a leaf changes nothing but the node count. Promotions, en
-// passant and leaves that take the full evaluation are left to be scored.
+// covered. Such a leaf changes nothing but the node count. Promotions and en
+// passant are left to be scored. The board must stay crowded after a capture.
 bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge) {
     if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return false;
-    if (parent.scan.pieces[0] + parent.scan.pieces[1] - 1 <= FULL_EVAL_MAX_PIECES) return false;
     const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
     if (enemy_list[move.captured_slot] != move.to) return false;
     const int kind = kind_of(piece_on(pos, move.from));
@@ -688,10 +687,9 @@ enum class Reach { UNTOLD, FALLS_SHORT, CUTS_OFF };
 // be left without a move, a stalemate's 0 less that loss, or a mate where the
 // capture may give check. low and high are the window from the mover's side
 // (alpha and beta for White, -beta and -alpha for Black). Promotions, en
-// passant and leaves that take the full evaluation are left untold.
+// passant are left untold. The board must stay crowded after a capture.
 Reach capture_reach(const Position& pos, LeafParent& parent, const Move& move, int low, int high) {
     if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return Reach::UNTOLD;
-    if (parent.scan.pieces[0] + parent.scan.pieces[1] - 1 <= FULL_EVAL_MAX_PIECES) return Reach::UNTOLD;
     const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
     if (enemy_list[move.captured_slot] != move.to) return Reach::UNTOLD;
     // The sums gain the capturer's move and the piece it takes.
@@ -899,21 +897,30 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
-// The captures and promotions of a leaf parent in stages. A capture whose
-// leaf is told from the sums to fall short of the window or to cut the node
-// off is counted without being scored. Of the others the first is scored
-// whatever it is worth: it cuts the node off often, and then the parent's
-// terms are not needed. After it, a capture whose leaf falls short of the
-// window is counted without being scored.
+// Whether the leaves after the captures take the light evaluation, the
+// board staying crowded with a piece fewer.
+bool crowded_after_capture(const LeafParent& parent) {
+    return parent.scan.pieces[0] + parent.scan.pieces[1] - 1 > FULL_EVAL_MAX_PIECES;
+}
+
+// The captures and promotions of a leaf parent in stages. Where the board
+// stays crowded after a capture, a capture whose leaf is told from the sums
+// to fall short of the window or to cut the node off is counted without being
+// scored. Of the others the first is scored whatever it is worth: it cuts the
+// node off often, and then the parent's terms are not needed. After it, a
+// capture whose leaf falls short of the window is counted without being
+// scored. On a thinner board every leaf is scored.
 struct NoisyLeaves {
     const Position& pos;
     LeafParent& parent;
     Position& work;
     int ply;
+    bool crowded;  // whether the board stays crowded after a capture
     std::int16_t operator()(const Move& move, std::int16_t, std::int16_t) const __attribute__((always_inline)) {
         return score_leaf(pos, parent, move, work, ply + 1);
     }
     Reach reach(const Move& move, std::int16_t alpha, std::int16_t beta) const {
+        if (!crowded) return Reach::UNTOLD;
         const bool white = parent.mover == WHITE;
         const int low = white ? alpha : -beta, high = white ? beta : -alpha;
         if (const Reach told = capture_reach(pos, parent, move, low, high); told != Reach::UNTOLD) {
@@ -957,7 +964,8 @@ int search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha, 
     const auto score_move = [&](const Move& move) __attribute__((always_inline)) {
         return score_leaf(*pos, parent, move, work, ply + 1);
     };
-    if (noisy_buckets_cut_off(ply, white, alpha, beta, NoisyLeaves{*pos, parent, work, ply}) ||
+    const NoisyLeaves noisy_leaves = {*pos, parent, work, ply, crowded_after_capture(parent)};
+    if (noisy_buckets_cut_off(ply, white, alpha, beta, noisy_leaves) ||
         quiet_pieces_cut_off(*pos, parent, ply, alpha, beta, piece, piece_found, score_move)) {
         return node_cutoff_score(white, alpha, beta);
     }
