@@ -639,29 +639,53 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
     }
 }
 
-// Whether a capture's leaf on a crowded board is seen to fall short of edge,
-// the bound the mover holds (alpha for White, beta for Black) from its side:
-// a capture that cannot give check leaves no mate, so the leaf is worth its
-// light evaluation, told from the parent's terms and the few the capture
-// changes, or a stalemate's 0, each less the piece lost where the square was
-// covered. Such a leaf changes nothing but the node count. Promotions and en
-// passant are left to be scored. The board must stay crowded after a capture.
-bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge) {
-    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return false;
+// A capture's leaf on a crowded board, worth to the mover (its score from
+// White's side for White, negated for Black) its light evaluation told from
+// the parent's terms and the few the capture changes, less the piece lost
+// where the square was covered: a capture that cannot give check leaves no
+// mate. That loss is kept in lost, since should the opponent be left without
+// a move, the leaf is a stalemate's 0 less it instead. NO_SCORE for
+// promotions, en passant, checks and where the parent's terms cannot be
+// read. The board must stay crowded after a capture.
+int capture_worth(const Position& pos, LeafParent& parent, const Move& move, int& lost) {
+    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return NO_SCORE;
     const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
-    if (enemy_list[move.captured_slot] != move.to) return false;
+    if (enemy_list[move.captured_slot] != move.to) return NO_SCORE;
     const int kind = kind_of(piece_on(pos, move.from));
     const int from = board_index(move.from), to = board_index(move.to);
-    if (quiet_move_may_check(mover_check_lines(parent), kind, from, to)) return false;
+    if (quiet_move_may_check(mover_check_lines(parent), kind, from, to)) return NO_SCORE;
     const int base = mover_base(parent);
-    if (base == NO_SCORE) return false;
-    const int lost = attacked_by(parent.sets, to, opponent_of(parent.mover)) ? PieceValues[kind] : 0;
-    if (-lost > edge) return false;
+    if (base == NO_SCORE) return NO_SCORE;
+    lost = attacked_by(parent.sets, to, opponent_of(parent.mover)) ? PieceValues[kind] : 0;
     // The sums gain the capturer's move and the piece it takes.
     const int side = parent.mover == WHITE ? 0 : 1;
     const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
     const int sums = sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
-    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, kind_of(taken)) - lost <= edge;
+    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, kind_of(taken)) - lost;
+}
+
+// Whether a capture's leaf on a crowded board is seen to fall short of edge,
+// the bound the mover holds (alpha for White, beta for Black) from its side:
+// its worth and a stalemate's both do. Such a leaf changes nothing but the
+// node count.
+bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge) {
+    int lost = 0;
+    const int worth = capture_worth(pos, parent, move, lost);
+    return worth != NO_SCORE && worth <= edge && -lost <= edge;
+}
+
+// A capture's leaf on a crowded board scored from the parent's terms, where
+// the opponent is seen to keep a move; NO_SCORE where it cannot be.
+int capture_leaf(const Position& pos, LeafParent& parent, const Move& move) {
+    int lost = 0;
+    const int worth = capture_worth(pos, parent, move, lost);
+    if (worth == NO_SCORE) return NO_SCORE;
+    const std::uint8_t opponent = opponent_of(parent.mover);
+    const Square king = parent.kings[opponent == WHITE ? 0 : 1];
+    if (!keeps_move_after_capture(parent.sets, opponent, king, board_index(move.from), board_index(move.to))) {
+        return NO_SCORE;
+    }
+    return parent.mover == WHITE ? worth : -worth;
 }
 
 // In a build that checks itself, the leaf of a capture passed over is made
@@ -917,6 +941,13 @@ struct NoisyLeaves {
     int ply;
     bool crowded;  // whether the board stays crowded after a capture
     std::int16_t operator()(const Move& move, std::int16_t, std::int16_t) const __attribute__((always_inline)) {
+        if (crowded && parent.noisy_scored) {
+            if (const int leaf = capture_leaf(pos, parent, move); leaf != NO_SCORE) {
+                ++g_search_nodes;
+                return checked_leaf(static_cast<std::int16_t>(leaf), pos, parent, move, work, ply + 1);
+            }
+        }
+        parent.noisy_scored = true;
         return score_leaf(pos, parent, move, work, ply + 1);
     }
     Reach reach(const Move& move, std::int16_t alpha, std::int16_t beta) const {
@@ -928,11 +959,7 @@ struct NoisyLeaves {
             ++g_search_nodes;
             return told;
         }
-        if (!parent.noisy_scored) {
-            parent.noisy_scored = true;
-            return Reach::UNTOLD;
-        }
-        if (!capture_falls_short(pos, parent, move, low)) return Reach::UNTOLD;
+        if (!parent.noisy_scored || !capture_falls_short(pos, parent, move, low)) return Reach::UNTOLD;
         check_capture_passed(pos, parent, move, low, ply);
         ++g_search_nodes;
         return Reach::FALLS_SHORT;
