@@ -639,6 +639,22 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
     }
 }
 
+// A capture that takes the piece standing on its square: neither a
+// promotion nor en passant.
+bool plain_capture(const Position& pos, const LeafParent& parent, const Move& move) {
+    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return false;
+    const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
+    return enemy_list[move.captured_slot] == move.to;
+}
+
+// What a plain capture adds to the mover's sums against the opponent's: the
+// capturer's move, and the piece it takes.
+int capture_sums_gain(const Position& pos, const LeafParent& parent, const Move& move) {
+    const int side = parent.mover == WHITE ? 0 : 1;
+    const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
+    return sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
+}
+
 // A capture's leaf on a crowded board, worth to the mover (its score from
 // White's side for White, negated for Black) its light evaluation told from
 // the parent's terms and the few the capture changes, less the piece lost
@@ -648,44 +664,16 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
 // promotions, en passant, checks and where the parent's terms cannot be
 // read. The board must stay crowded after a capture.
 int capture_worth(const Position& pos, LeafParent& parent, const Move& move, int& lost) {
-    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return NO_SCORE;
-    const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
-    if (enemy_list[move.captured_slot] != move.to) return NO_SCORE;
+    if (!plain_capture(pos, parent, move)) return NO_SCORE;
     const int kind = kind_of(piece_on(pos, move.from));
     const int from = board_index(move.from), to = board_index(move.to);
     if (quiet_move_may_check(mover_check_lines(parent), kind, from, to)) return NO_SCORE;
     const int base = mover_base(parent);
     if (base == NO_SCORE) return NO_SCORE;
     lost = attacked_by(parent.sets, to, opponent_of(parent.mover)) ? PieceValues[kind] : 0;
-    // The sums gain the capturer's move and the piece it takes.
-    const int side = parent.mover == WHITE ? 0 : 1;
-    const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
-    const int sums = sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
-    return base + sums + light_capture_change(parent.sets, parent.mover, kind, from, to, kind_of(taken)) - lost;
-}
-
-// Whether a capture's leaf on a crowded board is seen to fall short of edge,
-// the bound the mover holds (alpha for White, beta for Black) from its side:
-// its worth and a stalemate's both do. Such a leaf changes nothing but the
-// node count.
-bool capture_falls_short(const Position& pos, LeafParent& parent, const Move& move, int edge) {
-    int lost = 0;
-    const int worth = capture_worth(pos, parent, move, lost);
-    return worth != NO_SCORE && worth <= edge && -lost <= edge;
-}
-
-// A capture's leaf on a crowded board scored from the parent's terms, where
-// the opponent is seen to keep a move; NO_SCORE where it cannot be.
-int capture_leaf(const Position& pos, LeafParent& parent, const Move& move) {
-    int lost = 0;
-    const int worth = capture_worth(pos, parent, move, lost);
-    if (worth == NO_SCORE) return NO_SCORE;
-    const std::uint8_t opponent = opponent_of(parent.mover);
-    const Square king = parent.kings[opponent == WHITE ? 0 : 1];
-    if (!keeps_move_after_capture(parent.sets, opponent, king, board_index(move.from), board_index(move.to))) {
-        return NO_SCORE;
-    }
-    return parent.mover == WHITE ? worth : -worth;
+    const int victim = kind_of(piece_on(pos, move.to));
+    return base + capture_sums_gain(pos, parent, move) +
+           light_capture_change(parent.sets, parent.mover, kind, from, to, victim) - lost;
 }
 
 // In a build that checks itself, the leaf of a capture passed over is made
@@ -701,8 +689,16 @@ void check_capture_passed(const Position& pos, LeafParent& parent, const Move& m
 // Where a leaf stands against the window, where that is told without
 // scoring it: short of the bound the mover holds, so that it changes nothing
 // but the node count, or past the bound the opponent holds, so that it cuts
-// the node off whatever it is worth.
-enum class Reach { UNTOLD, FALLS_SHORT, CUTS_OFF };
+// the node off whatever it is worth; or its score, told more cheaply than the
+// ordinary way.
+enum class Reach { UNTOLD, FALLS_SHORT, CUTS_OFF, SCORED };
+
+// A leaf told without being made or scored from its own planes, with its
+// score where it was SCORED.
+struct Told {
+    Reach reach;
+    std::int16_t score = 0;
+};
 
 // A capture's leaf on a crowded board told from the sums alone, before the
 // parent's terms are worked out: it is worth to the mover its sums after the
@@ -710,23 +706,18 @@ enum class Reach { UNTOLD, FALLS_SHORT, CUTS_OFF };
 // square was covered, give or take LIGHT_TERMS_RANGE; or, should the opponent
 // be left without a move, a stalemate's 0 less that loss, or a mate where the
 // capture may give check. low and high are the window from the mover's side
-// (alpha and beta for White, -beta and -alpha for Black). Promotions, en
+// (alpha and beta for White, -beta and -alpha for Black). Promotions and en
 // passant are left untold. The board must stay crowded after a capture.
 Reach capture_reach(const Position& pos, LeafParent& parent, const Move& move, int low, int high) {
-    if (move.promotion != 0 || move.captured_slot == NO_CAPTURE) return Reach::UNTOLD;
-    const Square* enemy_list = parent.mover == WHITE ? pos.black_list : pos.white_list;
-    if (enemy_list[move.captured_slot] != move.to) return Reach::UNTOLD;
-    // The sums gain the capturer's move and the piece it takes.
-    const int side = parent.mover == WHITE ? 0 : 1;
-    const Piece moving = piece_on(pos, move.from), taken = piece_on(pos, move.to);
-    const int sums = (side == 0 ? 1 : -1) * (parent.scan.score[0] - parent.scan.score[1]) +
-                     sum_of(side, moving, move.to) - sum_of(side, moving, move.from) + sum_of(1 - side, taken, move.to);
+    if (!plain_capture(pos, parent, move)) return Reach::UNTOLD;
+    const int sums = (parent.mover == WHITE ? 1 : -1) * (parent.scan.score[0] - parent.scan.score[1]) +
+                     capture_sums_gain(pos, parent, move);
     // An evaluation past the mate bound would be taken as it stands, without
     // the loss: no board's material comes near it.
     if (std::abs(sums) + SIDE_TO_MOVE_BONUS + LIGHT_TERMS_RANGE >= LEAF_MATE_BOUND) return Reach::UNTOLD;
     // The leaf is worth worth less the loss, give or take the terms: where
     // the loss cannot move it across a bound, the square's guard is not asked.
-    const int kind = kind_of(moving);
+    const int kind = kind_of(piece_on(pos, move.from));
     const int worth = sums - SIDE_TO_MOVE_BONUS, at_risk = PieceValues[kind];
     const bool may_fall_short = worth - at_risk + LIGHT_TERMS_RANGE <= low;
     const bool may_cut_off = worth - LIGHT_TERMS_RANGE >= high;
@@ -779,8 +770,9 @@ bool no_more_moves(MoveList&) { return false; }
 // once the bucket's moves are searched, appends any it has left. True when a
 // move cuts the node off. A score_move that can prefetch is told the next
 // move of the bucket before each search; one that can pass a move over counts
-// it without scoring it where it cannot change the window, and cuts the node
-// off without scoring it where it would whatever its score.
+// it without scoring it where it cannot change the window, cuts the node off
+// without scoring it where it would whatever its score, or gives its score
+// where it can tell it more cheaply.
 template <typename ScoreMove, typename MoreMoves>
 bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16_t& beta, ScoreMove score_move,
                      MoreMoves more_moves) {
@@ -791,12 +783,13 @@ bool bucket_cuts_off(int ply, int b, bool white, std::int16_t& alpha, std::int16
         if constexpr (requires { score_move.prefetch(bucket.entries[m], alpha, beta); }) {
             if (m + 1 < bucket.count) score_move.prefetch(bucket.entries[m + 1], alpha, beta);
         }
+        Told told = {Reach::UNTOLD};
         if constexpr (requires { score_move.reach(bucket.entries[m], alpha, beta); }) {
-            const Reach reach = score_move.reach(bucket.entries[m], alpha, beta);
-            if (reach == Reach::FALLS_SHORT) continue;
-            if (reach == Reach::CUTS_OFF) return true;
+            told = score_move.reach(bucket.entries[m], alpha, beta);
+            if (told.reach == Reach::FALLS_SHORT) continue;
+            if (told.reach == Reach::CUTS_OFF) return true;
         }
-        const std::int16_t s = score_move(bucket.entries[m], alpha, beta);
+        const std::int16_t s = told.reach == Reach::SCORED ? told.score : score_move(bucket.entries[m], alpha, beta);
         bucket.entries[m].score = s;
         if (score_cuts_off(white, s, alpha, beta)) return true;
     }
@@ -932,8 +925,9 @@ bool crowded_after_capture(const LeafParent& parent) {
 // to fall short of the window or to cut the node off is counted without being
 // scored. Of the others the first is scored whatever it is worth: it cuts the
 // node off often, and then the parent's terms are not needed. After it, a
-// capture whose leaf falls short of the window is counted without being
-// scored. On a thinner board every leaf is scored.
+// capture whose leaf the parent's terms tell is counted where it falls short
+// of the window, else scored from them. On a thinner board every leaf is
+// scored from its own planes.
 struct NoisyLeaves {
     const Position& pos;
     LeafParent& parent;
@@ -941,28 +935,42 @@ struct NoisyLeaves {
     int ply;
     bool crowded;  // whether the board stays crowded after a capture
     std::int16_t operator()(const Move& move, std::int16_t, std::int16_t) const __attribute__((always_inline)) {
-        if (crowded && parent.noisy_scored) {
-            if (const int leaf = capture_leaf(pos, parent, move); leaf != NO_SCORE) {
-                ++g_search_nodes;
-                return checked_leaf(static_cast<std::int16_t>(leaf), pos, parent, move, work, ply + 1);
-            }
-        }
-        parent.noisy_scored = true;
         return score_leaf(pos, parent, move, work, ply + 1);
     }
-    Reach reach(const Move& move, std::int16_t alpha, std::int16_t beta) const {
-        if (!crowded) return Reach::UNTOLD;
+    Told reach(const Move& move, std::int16_t alpha, std::int16_t beta) const {
+        if (!crowded) return {Reach::UNTOLD};
         const bool white = parent.mover == WHITE;
         const int low = white ? alpha : -beta, high = white ? beta : -alpha;
         if (const Reach told = capture_reach(pos, parent, move, low, high); told != Reach::UNTOLD) {
             check_capture_reach(pos, parent, move, told, low, high, ply);
             ++g_search_nodes;
-            return told;
+            return {told};
         }
-        if (!parent.noisy_scored || !capture_falls_short(pos, parent, move, low)) return Reach::UNTOLD;
-        check_capture_passed(pos, parent, move, low, ply);
+        if (!parent.noisy_scored) {
+            parent.noisy_scored = true;
+            return {Reach::UNTOLD};
+        }
+        return told_from_terms(move, low);
+    }
+    // After the first, a capture's leaf told from the parent's terms: counted
+    // where it falls short of low, else scored where the opponent keeps a move.
+    Told told_from_terms(const Move& move, int low) const {
+        int lost = 0;
+        const int worth = capture_worth(pos, parent, move, lost);
+        if (worth == NO_SCORE) return {Reach::UNTOLD};
+        if (worth <= low && -lost <= low) {
+            check_capture_passed(pos, parent, move, low, ply);
+            ++g_search_nodes;
+            return {Reach::FALLS_SHORT};
+        }
+        const std::uint8_t opponent = opponent_of(parent.mover);
+        const Square king = parent.kings[opponent == WHITE ? 0 : 1];
+        if (!keeps_move_after_capture(parent.sets, opponent, king, board_index(move.from), board_index(move.to))) {
+            return {Reach::UNTOLD};
+        }
         ++g_search_nodes;
-        return Reach::FALLS_SHORT;
+        const auto score = static_cast<std::int16_t>(parent.mover == WHITE ? worth : -worth);
+        return {Reach::SCORED, checked_leaf(score, pos, parent, move, work, ply + 1)};
     }
 };
 
