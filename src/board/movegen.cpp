@@ -110,6 +110,8 @@ struct Generator {
     // and the pieces not hemmed in.
     int quiet_bound = 0;
     unsigned quiet_slots = 0;
+    unsigned pawn_slots = 0;  // the list slots of the pawns, walked or not
+    SquareSet own_pawns = 0;  // the mover's pawns on the board
     std::uint8_t mover;
     const Square* opponent_list;
     SquareSet own;
@@ -697,6 +699,8 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     }
     g.quiet_bound += survey.bound + 2 * std::popcount(pawn_slots) + 2 * square_count(g.own & sets.of_kind(KING));
     g.quiet_slots = pawn_slots | slots_in(own_list, piece_slots, survey.free);
+    g.pawn_slots = pawn_slots;
+    g.own_pawns = own_pawns;
     return true;
 }
 
@@ -799,6 +803,28 @@ bool opponent_listed(const Generator& g) {
     return (g.theirs & ~listed) == 0;
 }
 
+// The quiet pushes of the pawns on the squares, as quiet_targets gives each
+// pawn's: one square forward onto an empty one short of the last two ranks,
+// from the starting rank a second, within the answer to a check, and along
+// its pin for a pinned pawn. A board index climbs one a rank.
+SquareSet pawn_pushes(const Generator& g, SquareSet pawns) {
+    constexpr SquareSet RANK = 0x0101010101010101;  // the first rank, by index
+    SquareSet pushes = 0;
+    for (SquareSet pinned = pawns & g.pinned; pinned != 0; pinned &= pinned - 1) {
+        pushes |= quiet_targets(g, std::countr_zero(pinned), PAWN);
+    }
+    const SquareSet free = pawns & ~g.pinned, empty = ~g.occupied;
+    SquareSet single = 0, twice = 0;
+    if (g.mover == WHITE) {
+        single = (free & ~(RANK << 6 | RANK << 7)) << 1 & empty;
+        twice = (single & RANK << 2) << 1 & empty;
+    } else {
+        single = (free & ~(RANK | RANK << 1)) >> 1 & empty;
+        twice = (single & RANK << 5) >> 1 & empty;
+    }
+    return pushes | ((single | twice) & g.evasions);
+}
+
 // The walk of a node in stages and, in a build that checks itself, the split
 // walk it is compared with.
 struct StagedWalk {
@@ -812,10 +838,46 @@ struct StagedWalk {
     unsigned castlings;  // of a king, as castling_sides gives them
     int listed_asked;    // -1 until asked, then 0 or 1
     int walked;
+    bool pawns_offered;  // whether the pawns came, or could not come, as one piece
 };
 
 // By the caller's walk number.
 StagedWalk g_staged_walks[STAGED_WALKS];
+
+// The pawns still to walk as one piece, where they come next one after
+// another, none of them walked yet, their slots hold the mover's pawns on
+// the board one each, and they are at least two with a push between them.
+// Pawns without a push are passed over at once.
+bool offer_pawns(StagedWalk& staged_walk, QuietPiece& piece) {
+    Generator& g = *staged_walk.generator;
+    const unsigned pawns = g.quiet_slots & g.pawn_slots, others = g.quiet_slots & ~g.pawn_slots;
+    if (pawns != g.pawn_slots || std::popcount(pawns) < 2 ||
+        (others != 0 && pawns >> std::countr_zero(others) != 0)) {
+        return false;
+    }
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    SquareSet squares = 0;
+    for (unsigned left = pawns; left != 0; left &= left - 1) {
+        squares |= bit_at(board_index(own_list[std::countr_zero(left)]));
+    }
+    if (squares != g.own_pawns || square_count(squares) != std::popcount(pawns)) return false;
+    const SquareSet targets = pawn_pushes(g, squares);
+    if (targets == 0) {
+        g.quiet_slots &= ~pawns;
+        return false;
+    }
+    const int first = std::countr_zero(pawns);
+    piece = {PAWNS_TOGETHER, board_index(own_list[first]), first, targets, staged_walk.listed_asked == 0};
+    staged_walk.piece = piece;
+    if constexpr (SELF_CHECK) {
+        SquareSet each = 0;
+        for (unsigned left = pawns; left != 0; left &= left - 1) {
+            each |= quiet_targets(g, board_index(own_list[std::countr_zero(left)]), PAWN);
+        }
+        self_check(each == targets, "the pawns' pushes taken together differ from each pawn's");
+    }
+    return true;
+}
 
 // The quiet moves of the walk's current piece appended to the list, and in a
 // build that checks itself compared with the split walk's. A king's steps
@@ -850,6 +912,36 @@ int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
     }
     staged_walk.walked += added;
     return added;
+}
+
+// The pawns taken as one piece passed over, as far as the first one on a
+// square of held, each of them in a build that checks itself as the walk
+// would pass it alone; their squares.
+SquareSet pass_pawns(StagedWalk& staged_walk, SquareSet held) {
+    Generator& g = *staged_walk.generator;
+    const unsigned pawns = g.quiet_slots & g.pawn_slots;
+    if (held == 0 && !SELF_CHECK) {
+        g.quiet_slots &= ~pawns;
+        return g.own_pawns;
+    }
+    const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
+    SquareSet passed = 0;
+    for (unsigned left = pawns; left != 0; left &= left - 1) {
+        const int slot = std::countr_zero(left), from = board_index(own_list[slot]);
+        if ((held & bit_at(from)) != 0) break;
+        g.quiet_slots &= ~(1u << slot);
+        passed |= bit_at(from);
+        if constexpr (SELF_CHECK) {
+            staged_walk.piece = {PAWN, from, slot, quiet_targets(g, from, PAWN), false};
+            MoveList listed;
+            const int walked = staged_walk.walked;
+            const int pushes = square_count(staged_walk.piece.targets);
+            self_check(append_piece_moves(staged_walk, listed.entries, 0) == pushes,
+                       "a pawn passed over has other moves than its pushes");
+            staged_walk.walked = walked + pushes;
+        }
+    }
+    return passed;
 }
 
 }  // namespace
@@ -893,6 +985,7 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
     const bool staged = finished && g.count + g.quiet_bound <= MAX_MOVES;
     staged_walk.listed_asked = -1;
     staged_walk.walked = 0;
+    staged_walk.pawns_offered = false;
     if constexpr (SELF_CHECK) {
         if (staged) {
             const MoveList& checked_noisy = staged_walk.checked_noisy;
@@ -906,10 +999,14 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
     return staged;
 }
 
-bool next_quiet_piece(int walk, QuietPiece& piece) {
+bool next_quiet_piece(int walk, QuietPiece& piece, bool pawns_together) {
     StagedWalk& staged_walk = g_staged_walks[walk];
     Generator& g = *staged_walk.generator;
     if (staged_walk.listed_asked < 0) staged_walk.listed_asked = opponent_listed(g) ? 1 : 0;
+    if (pawns_together && !staged_walk.pawns_offered && (g.quiet_slots & (0u - g.quiet_slots) & g.pawn_slots) != 0) {
+        staged_walk.pawns_offered = true;
+        if (offer_pawns(staged_walk, piece)) return true;
+    }
     int from = 0, kind = 0;
     for (int i = next_walked_piece(g, from, kind); i >= 0; i = next_walked_piece(g, from, kind)) {
         const SquareSet targets = quiet_targets(g, from, kind);
@@ -936,6 +1033,16 @@ void list_quiet_piece(int walk, MoveList& quiet) {
 
 void pass_quiet_piece(int walk) {
     StagedWalk& staged_walk = g_staged_walks[walk];
+    if (staged_walk.piece.kind == PAWNS_TOGETHER) {
+        const QuietPiece pawns = staged_walk.piece;
+        const int walked = staged_walk.walked;
+        pass_pawns(staged_walk, 0);
+        if constexpr (SELF_CHECK) {
+            self_check(!pawns.must_list && staged_walk.walked - walked == square_count(pawns.targets),
+                       "the pawns passed over have other moves than their pushes");
+        }
+        return;
+    }
     const int targets = square_count(staged_walk.piece.targets);
     if constexpr (SELF_CHECK) {
         MoveList listed;
@@ -946,6 +1053,8 @@ void pass_quiet_piece(int walk) {
     }
     staged_walk.walked += targets;
 }
+
+SquareSet pass_quiet_pawns_before(int walk, SquareSet held) { return pass_pawns(g_staged_walks[walk], held); }
 
 bool generate_next_quiet_moves(int walk, MoveList& quiet) {
     StagedWalk& staged_walk = g_staged_walks[walk];

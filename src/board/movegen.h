@@ -89,15 +89,29 @@ struct QuietPiece {
     bool must_list;
 };
 
+// The kind of a piece that stands for all the mover's pawns at once, none
+// of them walked yet; from and slot are then the first pawn's.
+constexpr int PAWNS_TOGETHER = 7;
+
 // Goes on to the next piece of walk number walk that may have a quiet move;
 // false once every piece is walked. The piece is then either listed or
-// passed over before the next is asked for.
-bool next_quiet_piece(int walk, QuietPiece& piece);
+// passed over before the next is asked for. Once, where pawns_together asks
+// for it and the pawns still to walk come next one after another, at least
+// two of them with a push, they come as one piece of kind PAWNS_TOGETHER,
+// which is never listed: it is either passed over, or the pawns come one by
+// one from the next call on.
+bool next_quiet_piece(int walk, QuietPiece& piece, bool pawns_together);
 
 // Appends to quiet the quiet moves of the piece next_quiet_piece found, in
 // the split walk's order.
 void list_quiet_piece(int walk, MoveList& quiet);
 
-// Passes over that piece, whose moves are as many as its targets.
+// Passes over that piece, whose moves are as many as its targets: all the
+// pawns' where it stands for them.
 void pass_quiet_piece(int walk);
+
+// Where the piece stands for the pawns, passes over those of them that come
+// before the first one on a square of held (in the order of the walk) and
+// tells their squares; the others come one by one from the next piece on.
+SquareSet pass_quiet_pawns_before(int walk, SquareSet held);
 

@@ -639,6 +639,77 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
     }
 }
 
+// The pushes among the targets that are those of the mover's pawn on board
+// index from: none where the square before it is taken, else the one square
+// forward and, from its starting rank, the second.
+SquareSet own_pushes(const LeafParent& parent, int from, SquareSet targets) {
+    const bool white = parent.mover == WHITE;
+    const int rank = from & 7, forward = white ? 1 : -1;
+    if (rank == (white ? 7 : 0) || ((parent.sets.white | parent.sets.black) >> (from + forward) & 1) != 0) return 0;
+    const SquareSet twice = rank == (white ? 1 : 6) ? SquareSet{1} << (from + 2 * forward) : 0;
+    return targets & (SquareSet{1} << (from + forward) | twice);
+}
+
+// Of the mover's pawns, taken together with their pushes to the targets,
+// those whose pushes are not seen to fall short of edge as each pawn's would
+// alone (quiet_piece_falls_short, with no push that may give check): all of
+// them where the parent's terms cannot be read or pass edge, where the
+// pawns' moves must be listed, or where a stalemate would pass edge and the
+// opponent may be left without a move; else those that may uncover a line,
+// push onto a square from which a pawn checks, or gain more than the room
+// below edge. The light evaluation must score the leaves.
+SquareSet pawns_held_back(const Position& pos, LeafParent& parent, const QuietPiece& pawns, int edge) {
+    const SquareSet squares = parent.sets.of(parent.mover, PAWN);
+    const std::optional<int>& base = quiet_base(pos, parent);
+    if (!base || *base > edge || pawns.must_list) return squares;
+    if (edge < 0 && !opponent_keeps_move(parent, pawns.targets)) return squares;
+    const CheckLines& lines = parent.check_lines;
+    const SquareSet checking = ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king];
+    SquareSet held = squares & lines.discoverers;
+    const int room = edge - *base;
+    if ((pawns.targets & checking) == 0 && held == 0 && room >= LIGHT_QUIET_GAIN_LIMIT) return 0;
+    for (SquareSet left = squares & ~held; left != 0; left &= left - 1) {
+        const int from = std::countr_zero(left);
+        const SquareSet pushes = own_pushes(parent, from, pawns.targets);
+        if ((pushes & checking) != 0 || !light_quiet_gain_fits(parent.mover, PAWN, from, pushes, room)) {
+            held |= SquareSet{1} << from;
+        }
+    }
+    return held;
+}
+
+// How many pushes the pawns on the squares passed have among the targets;
+// in a build that checks itself, every leaf after one is made and held to
+// its pawn's bound and to edge.
+int pawns_passed(const Position& pos, LeafParent& parent, SquareSet passed, SquareSet targets, int edge, int ply) {
+    SquareSet pushes = 0;
+    for (SquareSet left = passed; left != 0; left &= left - 1) {
+        const int from = std::countr_zero(left);
+        const SquareSet own = own_pushes(parent, from, targets);
+        pushes |= own;
+        if constexpr (SELF_CHECK) {
+            const Square* own_list = parent.mover == WHITE ? pos.white_list : pos.black_list;
+            int slot = 0;
+            while (own_list[slot] == NO_SQUARE || board_index(own_list[slot]) != from) ++slot;
+            const QuietPiece pawn = {PAWN, from, slot, own, false};
+            for (SquareSet each = own; each != 0; each &= each - 1) {
+                check_quiet_bound(pos, parent, pawn, std::countr_zero(each), edge, ply);
+            }
+        }
+    }
+    return square_count(pushes);
+}
+
+// Of the pawns taken together, passes over those that come before the
+// first held back. Kept out of the loop over the pieces.
+[[gnu::noinline]] void pass_pawns_falling_short(const Position& pos, LeafParent& parent, const QuietPiece& pawns,
+                                                int edge, int ply) {
+    const SquareSet held = pawns_held_back(pos, parent, pawns, edge);
+    if (held == parent.sets.of(parent.mover, PAWN)) return;
+    const SquareSet passed = pass_quiet_pawns_before(LEAF_PARENT_WALK, held);
+    g_search_nodes += pawns_passed(pos, parent, passed, pawns.targets, edge, ply);
+}
+
 // A capture that takes the piece standing on its square: neither a
 // promotion nor en passant.
 bool plain_capture(const Position& pos, const LeafParent& parent, const Move& move) {
@@ -821,8 +892,16 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
                                [&](const Move& move, std::int16_t, std::int16_t) { return score_move(move); },
                                more_quiet_moves);
     }
-    if (!piece_found && !next_quiet_piece(LEAF_PARENT_WALK, piece)) return false;
+    const bool pawns_together = crowded(parent.scan);
+    if (!piece_found && !next_quiet_piece(LEAF_PARENT_WALK, piece, pawns_together)) return false;
     do {
+        // Of the pawns that come as one piece, those before the first whose
+        // pushes are not seen to fall short are passed over; the others come
+        // one by one from the next piece on.
+        if (piece.kind == PAWNS_TOGETHER) {
+            pass_pawns_falling_short(pos, parent, piece, white ? alpha : -beta, ply);
+            continue;
+        }
         const bool falls_short = quiet_piece_falls_short(pos, parent, piece, white ? alpha : -beta);
         const SquareSet checks =
             falls_short ? checking_targets(parent.check_lines, piece.kind, piece.from, piece.targets) : 0;
@@ -853,7 +932,7 @@ bool quiet_pieces_cut_off(const Position& pos, LeafParent& parent, int ply, std:
             bucket.entries[m].score = s;
             if (score_cuts_off(white, s, alpha, beta)) return true;
         }
-    } while (next_quiet_piece(LEAF_PARENT_WALK, piece));
+    } while (next_quiet_piece(LEAF_PARENT_WALK, piece, pawns_together));
     return false;
 }
 
@@ -990,7 +1069,8 @@ int search_staged_leaf_parent(const Position* pos, int ply, std::int16_t alpha, 
     MoveList& quiet = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
     quiet.count = 0;
     if (noisy.count == 0) {
-        const bool any = quiet_base(*pos, parent) ? (piece_found = next_quiet_piece(LEAF_PARENT_WALK, piece))
+        const bool any = quiet_base(*pos, parent)
+                             ? (piece_found = next_quiet_piece(LEAF_PARENT_WALK, piece, crowded(parent.scan)))
                                                   : generate_next_quiet_moves(LEAF_PARENT_WALK, quiet);
         if (!any) return no_move_score(noisy.in_check != 0, white, ply);
     }

@@ -600,26 +600,61 @@ void expect_same_stages(const Position& pos, long& staged, long& differences, st
     }
 }
 
+// How a walk that offers the pawns together takes them: it does not ask,
+// it asks and declines them (they then come one by one), it passes them all
+// over, or it passes over those that come before the pawn on the highest
+// square.
+enum class Pawns { ONE_BY_ONE, DECLINED, PASSED, PASSED_BEFORE_HIGHEST };
+
+// The mover's pawns that come before the one on square held in its list,
+// all of them where none stands there.
+SquareSet pawns_before(const Position& pos, int held) {
+    const Square* list = white_to_move(pos) ? pos.white_list : pos.black_list;
+    SquareSet pawns = 0;
+    for (int slot = 0; slot < 16; ++slot) {
+        if (list[slot] == NO_SQUARE || kind_of(piece_on(pos, list[slot])) != PAWN) continue;
+        if (board_index(list[slot]) == held) break;
+        pawns |= bit_of(list[slot]);
+    }
+    return pawns;
+}
+
 // Taken a piece at a time, the quiet walk gives the split walk's quiet
 // moves: each piece it finds has at least one, a piece that must be listed
 // is a king that castles, and every other piece has exactly one move to each
 // of its targets. Passing a piece over, as the search does with a piece it
-// only counts, leaves the walk of the later pieces as it was.
-void expect_same_pieces(const Position& pos, bool pass_knights, long& differences, std::string& first) {
+// only counts, leaves the walk of the later pieces as it was. The pawns
+// taken together have the pawns' pushes for targets, and passing some or
+// all of them over leaves the others to come one by one.
+void expect_same_pieces(const Position& pos, bool pass_knights, Pawns pawns, long& differences, std::string& first) {
     MoveList noisy, quiet;
     generate_split_moves(pos, noisy, quiet);
     MoveList staged_noisy, listed;
     if (!generate_noisy_moves(0, pos, read_piece_sets(pos), staged_noisy)) return;
     listed.count = 0;
-    std::string wanted, got;
+    SquareSet pushes = 0;
     for (int i = 0; i < quiet.count; ++i) {
-        const bool knight = kind_of(piece_on(pos, quiet.entries[i].from)) == KNIGHT;
-        if (!(pass_knights && knight)) wanted += move_name(quiet.entries[i]) + ' ';
+        if (kind_of(piece_on(pos, quiet.entries[i].from)) == PAWN) pushes |= bit_of(quiet.entries[i].to);
     }
     bool sound = true;
+    SquareSet passed_pawns = 0;
     QuietPiece piece;
-    while (next_quiet_piece(0, piece)) {
+    while (next_quiet_piece(0, piece, pawns != Pawns::ONE_BY_ONE)) {
         const int before = listed.count;
+        if (piece.kind == PAWNS_TOGETHER) {
+            const SquareSet own = read_piece_sets(pos).of(side_to_move(pos), PAWN);
+            sound = sound && pawns != Pawns::ONE_BY_ONE && passed_pawns == 0 && piece.targets == pushes &&
+                    !piece.must_list;
+            if (pawns == Pawns::PASSED) {
+                pass_quiet_piece(0);
+                passed_pawns = own;
+            } else if (pawns == Pawns::PASSED_BEFORE_HIGHEST) {
+                const int highest = 63 - std::countl_zero(own);
+                passed_pawns = pass_quiet_pawns_before(0, SquareSet{1} << highest);
+                sound = sound && passed_pawns == pawns_before(pos, highest);
+            }
+            continue;
+        }
         if (pass_knights && piece.kind == KNIGHT && !piece.must_list) {
             pass_quiet_piece(0);
             continue;
@@ -637,21 +672,41 @@ void expect_same_pieces(const Position& pos, bool pass_knights, long& difference
         sound = sound && listed.count > before && targets == piece.targets && (castlings > 0) == piece.must_list &&
                 square_count(targets) + castlings == listed.count - before;
     }
+    std::string wanted, got;
+    for (int i = 0; i < quiet.count; ++i) {
+        const Square from = quiet.entries[i].from;
+        const bool knight = kind_of(piece_on(pos, from)) == KNIGHT;
+        const bool passed = (pass_knights && knight) || (passed_pawns & bit_of(from)) != 0;
+        if (!passed) wanted += move_name(quiet.entries[i]) + ' ';
+    }
     for (int i = 0; i < listed.count; ++i) got += move_name(listed.entries[i]) + ' ';
     if (sound && got == wanted) return;
     if (differences++ == 0) first = fen_text(pos) + "\nquiet " + got + "\nwanted " + wanted;
 }
 
 TEST(GenerateInStages, PieceByPieceGivesTheSplitQuietMoves) {
-    for (const bool pass_knights : {false, true}) {
+    const struct {
+        bool pass_knights;
+        Pawns pawns;
+        const char* name;
+    } cases[] = {
+        {false, Pawns::ONE_BY_ONE, "listing every piece"},
+        {true, Pawns::ONE_BY_ONE, "passing the knights over"},
+        {false, Pawns::DECLINED, "declining the pawns taken together"},
+        {true, Pawns::PASSED, "passing the knights and the pawns together over"},
+        {false, Pawns::PASSED_BEFORE_HIGHEST, "passing the pawns before the highest over"},
+    };
+    for (const auto& c : cases) {
         long differences = 0;
         std::string first;
-        const auto check = [&](const Position& pos) { expect_same_pieces(pos, pass_knights, differences, first); };
-        for (const MoveTreeCase& c : kMoveTreeCases) {
-            for_tree_positions(position_from(c.fen), kSanitized ? c.depth - 1 : c.depth, check);
+        const auto check = [&](const Position& pos) {
+            expect_same_pieces(pos, c.pass_knights, c.pawns, differences, first);
+        };
+        for (const MoveTreeCase& m : kMoveTreeCases) {
+            for_tree_positions(position_from(m.fen), kSanitized ? m.depth - 1 : m.depth, check);
         }
-        for (const OddCase& c : kOddCases) for_tree_positions(position_from(c.fen), 1, check);
-        EXPECT_EQ(differences, 0) << (pass_knights ? "passing the knights over\n" : "") << first;
+        for (const OddCase& o : kOddCases) for_tree_positions(position_from(o.fen), 1, check);
+        EXPECT_EQ(differences, 0) << c.name << "\n" << first;
     }
 }
 

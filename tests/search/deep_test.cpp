@@ -209,6 +209,8 @@ constexpr LeafParentCase kLeafParentCases[] = {
     {"passed pawns racing the kings", "8/1P3k2/4b3/8/2r5/6p1/3B4/R3K3 w - - 0 1"},
     {"castled kings behind their pawns", "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - - 0 1"},
     {"kings that may castle", "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R b KQkq - 0 1"},
+    {"the pawns first, their pushes gaining from nothing to 26", START_FEN},
+    {"Black's pawns after its pieces", "r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq - 0 1"},
     // The light terms at their farthest from the sums: exd5 wins a knight
     // with White's at +64, and exd5 takes a pawn with White's at -63.
     {"a capture with the mover's terms at their best", "r3k2r/pp3ppp/2n5/qp1n4/4P3/2NP1N2/PPP1BPPP/R1BQ1RK1 w - - 0 1"},
@@ -255,6 +257,9 @@ TEST_F(DeepSearchTest, LeafParentComesToTheBestOfItsLeavesAndCountsThemAll) {
             // And for each leaf, a window the opponent closes just above it,
             // which only the leaves worth more than it reach.
             for (const int worth : worths) windows.emplace_back(-OPEN, worth + 1);
+            // And one about each leaf, which only it and the leaves worth more
+            // than it can change.
+            for (const int worth : worths) windows.emplace_back(worth - 1, worth + 1);
             for (const auto& [low, high] : windows) {
                 const auto alpha = static_cast<std::int16_t>(white ? low : -high);
                 const auto beta = static_cast<std::int16_t>(white ? high : -low);
