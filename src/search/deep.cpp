@@ -678,36 +678,47 @@ SquareSet pawns_held_back(const Position& pos, LeafParent& parent, const QuietPi
     return held;
 }
 
-// How many pushes the pawns on the squares passed have among the targets;
-// in a build that checks itself, every leaf after one is made and held to
-// its pawn's bound and to edge.
-int pawns_passed(const Position& pos, LeafParent& parent, SquareSet passed, SquareSet targets, int edge, int ply) {
+// How many pushes the pawns on the squares passed have among the targets.
+int pushes_passed(const LeafParent& parent, SquareSet passed, SquareSet targets) {
     SquareSet pushes = 0;
     for (SquareSet left = passed; left != 0; left &= left - 1) {
-        const int from = std::countr_zero(left);
-        const SquareSet own = own_pushes(parent, from, targets);
-        pushes |= own;
-        if constexpr (SELF_CHECK) {
-            const Square* own_list = parent.mover == WHITE ? pos.white_list : pos.black_list;
-            int slot = 0;
-            while (own_list[slot] == NO_SQUARE || board_index(own_list[slot]) != from) ++slot;
-            const QuietPiece pawn = {PAWN, from, slot, own, false};
-            for (SquareSet each = own; each != 0; each &= each - 1) {
-                check_quiet_bound(pos, parent, pawn, std::countr_zero(each), edge, ply);
-            }
-        }
+        pushes |= own_pushes(parent, std::countr_zero(left), targets);
     }
     return square_count(pushes);
 }
 
+// In a build that checks itself, every leaf after a push of the pawns passed
+// over is made and held to its own pawn's bound and to edge.
+void check_pawns_passed(const Position& pos, LeafParent& parent, SquareSet passed, SquareSet targets, int edge,
+                        int ply) {
+    if constexpr (SELF_CHECK) {
+        const Square* own_list = parent.mover == WHITE ? pos.white_list : pos.black_list;
+        for (SquareSet left = passed; left != 0; left &= left - 1) {
+            const int from = std::countr_zero(left);
+            int slot = 0;
+            while (own_list[slot] == NO_SQUARE || board_index(own_list[slot]) != from) ++slot;
+            const QuietPiece pawn = {PAWN, from, slot, own_pushes(parent, from, targets), false};
+            for (SquareSet each = pawn.targets; each != 0; each &= each - 1) {
+                check_quiet_bound(pos, parent, pawn, std::countr_zero(each), edge, ply);
+            }
+        }
+    }
+}
+
 // Of the pawns taken together, passes over those that come before the
-// first held back. Kept out of the loop over the pieces.
+// first held back: where none is, their moves are all the targets. Kept out
+// of the loop over the pieces.
 [[gnu::noinline]] void pass_pawns_falling_short(const Position& pos, LeafParent& parent, const QuietPiece& pawns,
                                                 int edge, int ply) {
     const SquareSet held = pawns_held_back(pos, parent, pawns, edge);
     if (held == parent.sets.of(parent.mover, PAWN)) return;
     const SquareSet passed = pass_quiet_pawns_before(LEAF_PARENT_WALK, held);
-    g_search_nodes += pawns_passed(pos, parent, passed, pawns.targets, edge, ply);
+    const int moves = held == 0 ? square_count(pawns.targets) : pushes_passed(parent, passed, pawns.targets);
+    if constexpr (SELF_CHECK) {
+        self_check(moves == pushes_passed(parent, passed, pawns.targets), "the pawns' pushes are not each one pawn's");
+    }
+    check_pawns_passed(pos, parent, passed, pawns.targets, edge, ply);
+    g_search_nodes += moves;
 }
 
 // A capture that takes the piece standing on its square: neither a
