@@ -60,7 +60,7 @@ void has_legal_move(const Position& pos, bool in_check);
 //
 // Nodes whose stages are walked at the same time, one inside the other, use
 // walks of different numbers, below STAGED_WALKS.
-constexpr int STAGED_WALKS = 2;
+constexpr int STAGED_WALKS = 3;
 
 // Lists the captures and promotions into noisy, as generate_split_moves
 // would, with in_check set and mated left 0, and readies walk number walk for

@@ -515,11 +515,12 @@ std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& p
     return score_leaf_from_planes(pos, parent, move, work, ply);
 }
 
-// A leaf parent's walk, and ply 5's, which waits while its children below
-// are searched. At the deep plies between them the stages were measured to
-// save nothing.
+// A leaf parent's walk, ply 5's, and that of the deep ply just above the
+// leaf parents where the search is deep enough to have one, each of which
+// waits while its children below are searched.
 constexpr int LEAF_PARENT_WALK = 0;
 constexpr int PLY5_WALK = 1;
+constexpr int ABOVE_LEAF_PARENTS_WALK = 2;
 
 // Whether the opponent keeps a move after every quiet move of a piece to one
 // of the targets that gives no check: a piece's step that no such move can
@@ -1164,6 +1165,42 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
 
 namespace {
 
+// The deep ply's dealing, which a build that checks itself compares with the
+// deep ordering of the whole list: read bucket by bucket, the captures and
+// promotions come in its order, and its next move is a quiet one.
+bool deal_above_leaf_parents(std::int16_t ply) {
+    if (!order_noisy_moves_deep(ply, g_ply_positions[ply])) return false;
+    if constexpr (SELF_CHECK) {
+        DeepBucketSet dealt;
+        std::memcpy(dealt, g_deep_buckets[ply], sizeof dealt);
+        const std::uint32_t filled = g_deep_filled[ply];
+        MoveList& list = g_ply_moves[ply];
+        const MoveList noisy = list;
+        generate_legal_moves(g_ply_positions[ply], list);
+        order_moves_deep(ply);
+        bool same = true;
+        for (int b = 0; b < DEEP_QUIET_BUCKET; ++b) {
+            same = same && dealt[b].count == g_deep_buckets[ply][b].count &&
+                   std::memcmp(dealt[b].entries, g_deep_buckets[ply][b].entries, sizeof(Move) * dealt[b].count) == 0;
+        }
+        self_check(same, "the captures dealt in stages above the leaf parents differ from the deep ordering");
+        // The quiet bucket is walked in stages: the check leaves it empty.
+        std::memcpy(g_deep_buckets[ply], dealt, sizeof dealt);
+        g_deep_filled[ply] = filled;
+        list = noisy;
+    }
+    return true;
+}
+
+// A deep node whose children are leaf parents, in stages where it can be:
+// most of them are cut off by one of their first moves.
+std::optional<std::int16_t> search_above_leaf_parents(const Position* pos, int ply, std::int16_t alpha,
+                                                      std::int16_t beta) {
+    const ChildPlanes planes = child_planes(*pos, ply);
+    return search_in_stages(pos, ply, alpha, beta, ABOVE_LEAF_PARENTS_WALK, planes.sets, deal_above_leaf_parents,
+                            ChildSearch{pos, planes, ply});
+}
+
 // The node procedure with its moves taken bucket by bucket; the two index
 // globals tell the leaf below which move led to it.
 std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
@@ -1171,6 +1208,8 @@ std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, 
     if (children_are_leaves) {
         const int s = search_staged_leaf_parent(pos, ply, alpha, beta);
         if (s != NO_SCORE) return static_cast<std::int16_t>(s);
+    } else if (ply + 2 == g_search_depth) {
+        if (const std::optional<std::int16_t> s = search_above_leaf_parents(pos, ply, alpha, beta)) return *s;
     }
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);

@@ -132,16 +132,33 @@ TEST_F(DeepSearchTest, LeafChoosesTheEvaluationByThePiecesOnTheBoard) {
     }
 }
 
+// White: Kg1, Qd1, Nc3; Black: Kg8, Pd5. The pawn is taken by the knight
+// (bucket 15) and by the queen (bucket 17); with beta at the bottom of the
+// window the first move searched cuts off, and it is the knight's: at a leaf
+// parent, and at the ply above the leaf parents, whose child then searches
+// the king's five steps, none of which reaches Black's bound.
+struct CaptureFirstCase {
+    const char* name;
+    int depth;
+    std::uint64_t nodes;
+};
+
+constexpr CaptureFirstCase kCaptureFirstCases[] = {
+    {"leaf parent", 7, 1},
+    {"above the leaf parents", 8, 1 + 5},
+};
+
 TEST_F(DeepSearchTest, DeepPliesSearchCapturesBeforeQuietMoves) {
-    // White: Kg1, Qd1, Nc3; Black: Kg8, Pd5. The pawn is taken by the knight
-    // (bucket 15) and by the queen (bucket 17); with beta at the bottom of the
-    // window the first move searched cuts off, and it is the knight's.
-    g_search_depth = 7;
     const Position pos = position_from("6k1/8/8/3p4/8/2N5/8/3Q2K1 w - - 0 1");
-    EXPECT_EQ(search_deep(&pos, 6, -SCORE_INFINITY, -SCORE_INFINITY), -SCORE_INFINITY);
-    EXPECT_EQ(g_search_nodes, 1u);
-    EXPECT_EQ(g_deep_bucket_index[6], 15);
-    EXPECT_EQ(g_deep_move_index[6], 0);
+    for (const CaptureFirstCase& c : kCaptureFirstCases) {
+        SCOPED_TRACE(c.name);
+        g_search_depth = static_cast<std::int16_t>(c.depth);
+        g_search_nodes = 0;
+        EXPECT_EQ(search_deep(&pos, 6, -SCORE_INFINITY, -SCORE_INFINITY), -SCORE_INFINITY);
+        EXPECT_EQ(g_search_nodes, c.nodes);
+        EXPECT_EQ(g_deep_bucket_index[6], 15);
+        EXPECT_EQ(g_deep_move_index[6], 0);
+    }
 }
 
 // Below ply 5 a side without a move still scores 15 per ply off the mate.
