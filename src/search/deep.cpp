@@ -1165,9 +1165,9 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
 
 namespace {
 
-// The deep ply's dealing, which a build that checks itself compares with the
-// deep ordering of the whole list: read bucket by bucket, the captures and
-// promotions come in its order, and its next move is a quiet one.
+// The dealing of the deep ply just above the leaf parents, which a build
+// that checks itself compares with the deep ordering of the whole list: its
+// buckets of captures and promotions come out the same.
 bool deal_above_leaf_parents(std::int16_t ply) {
     if (!order_noisy_moves_deep(ply, g_ply_positions[ply])) return false;
     if constexpr (SELF_CHECK) {
@@ -1184,7 +1184,8 @@ bool deal_above_leaf_parents(std::int16_t ply) {
                    std::memcmp(dealt[b].entries, g_deep_buckets[ply][b].entries, sizeof(Move) * dealt[b].count) == 0;
         }
         self_check(same, "the captures dealt in stages above the leaf parents differ from the deep ordering");
-        // The quiet bucket is walked in stages: the check leaves it empty.
+        // The buckets are put back as the stages dealt them: the quiet one
+        // is filled as the walk goes.
         std::memcpy(g_deep_buckets[ply], dealt, sizeof dealt);
         g_deep_filled[ply] = filled;
         list = noisy;
