@@ -1005,6 +1005,14 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
     return node_final_score(white, alpha, beta);
 }
 
+// A node above the leaves in stages, each child searched on its own with
+// the node's planes handed down.
+std::optional<std::int16_t> children_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta,
+                                               int walk, bool (*deal)(std::int16_t)) {
+    const ChildPlanes planes = child_planes(*pos, ply);
+    return search_in_stages(pos, ply, alpha, beta, walk, planes.sets, deal, ChildSearch{pos, planes, ply});
+}
+
 // Whether the leaves after the captures take the light evaluation, the
 // board staying crowded with a piece fewer.
 bool crowded_after_capture(const LeafParent& parent) {
@@ -1159,8 +1167,7 @@ std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, 
     // Only above the deep plies: a leaf straight below would read the bucket
     // globals of its parent's ply.
     if (ply + 1 >= g_search_depth) return std::nullopt;
-    const ChildPlanes planes = child_planes(*pos, ply);
-    return search_in_stages(pos, ply, alpha, beta, PLY5_WALK, planes.sets, deal_ply5, ChildSearch{pos, planes, ply});
+    return children_in_stages(pos, ply, alpha, beta, PLY5_WALK, deal_ply5);
 }
 
 namespace {
@@ -1197,9 +1204,7 @@ bool deal_above_leaf_parents(std::int16_t ply) {
 // most of them are cut off by one of their first moves.
 std::optional<std::int16_t> search_above_leaf_parents(const Position* pos, int ply, std::int16_t alpha,
                                                       std::int16_t beta) {
-    const ChildPlanes planes = child_planes(*pos, ply);
-    return search_in_stages(pos, ply, alpha, beta, ABOVE_LEAF_PARENTS_WALK, planes.sets, deal_above_leaf_parents,
-                            ChildSearch{pos, planes, ply});
+    return children_in_stages(pos, ply, alpha, beta, ABOVE_LEAF_PARENTS_WALK, deal_above_leaf_parents);
 }
 
 // The node procedure with its moves taken bucket by bucket; the two index
