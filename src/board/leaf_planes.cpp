@@ -302,6 +302,15 @@ CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_k
     lines.mover = mover;
     lines.king = board_index(enemy_king);
     lines.occupied = sets.white | sets.black;
+    const SquareSet straight = ATTACK_SETS.straight_lines[lines.king], diagonal = ATTACK_SETS.diagonal_lines[lines.king];
+    lines.checking[NO_KIND] = 0;
+    lines.checking[KING] = 0;
+    lines.checking[KIND_MASK] = 0;
+    lines.checking[QUEEN] = straight | diagonal;
+    lines.checking[ROOK] = straight;
+    lines.checking[BISHOP] = diagonal;
+    lines.checking[KNIGHT] = ATTACK_SETS.knight[lines.king];
+    lines.checking[PAWN] = ATTACK_SETS.pawn_attackers[mover == WHITE ? 0 : 1][lines.king];
     const SquareSet own = mover == WHITE ? sets.white : sets.black;
     const SquareSet queens = sets.of_kind(QUEEN);
     SquareSet aimed = (ATTACK_SETS.straight_lines[lines.king] & own & (sets.of_kind(ROOK) | queens)) |

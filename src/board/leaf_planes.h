@@ -93,6 +93,13 @@ bool quiet_move_keeps_king_step(const PieceSets& sets, SquareSet steps, std::uin
 struct CheckLines {
     SquareSet occupied;
     SquareSet discoverers;
+    // By piece kind, the squares from which a piece of that kind may check
+    // the king: a knight's or a pawn's attack on it, a slider's lines through
+    // it, none for a king (which gives no check of its own) nor for the two
+    // values of three bits that name no kind. Read by kind rather than asked
+    // kind by kind, because the kinds of the pieces walked one after another
+    // follow no pattern a branch could learn.
+    SquareSet checking[KIND_MASK + 1];
     int king;  // board index of the enemy king
     std::uint8_t mover;
 };
@@ -106,20 +113,10 @@ CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_k
 // passant are not such moves: another piece leaves its square too.
 inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, int to) {
     if ((lines.discoverers >> from & 1) != 0) return true;
-    const SquareSet arrival = SquareSet{1} << to;
-    SquareSet lines_through_king;
-    switch (kind) {
-        case KNIGHT: return (ATTACK_SETS.knight[lines.king] & arrival) != 0;
-        case PAWN: return (ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king] & arrival) != 0;
-        case BISHOP: lines_through_king = ATTACK_SETS.diagonal_lines[lines.king]; break;
-        case ROOK: lines_through_king = ATTACK_SETS.straight_lines[lines.king]; break;
-        case QUEEN:
-            lines_through_king = ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king];
-            break;
-        default: return false;  // a king gives no check of its own
-    }
-    // A slider checks from a line through the king with nothing between.
-    return (lines_through_king & arrival) != 0 &&
+    // Nothing stands between the king and a square from which a knight or a
+    // pawn checks; a slider checks from a line through the king with nothing
+    // between.
+    return (lines.checking[kind] >> to & 1) != 0 &&
            (ATTACK_SETS.between[lines.king][to] & lines.occupied & ~(SquareSet{1} << from)) == 0;
 }
 
@@ -129,12 +126,8 @@ inline bool quiet_move_may_check(const CheckLines& lines, int kind, int from, in
 // side may uncover one wherever it goes.
 inline SquareSet checking_targets(const CheckLines& lines, int kind, int from, SquareSet targets) {
     if ((lines.discoverers >> from & 1) != 0) return targets;
-    SquareSet checking = ATTACK_SETS.diagonal_lines[lines.king] | ATTACK_SETS.straight_lines[lines.king];
-    if (kind == KNIGHT) checking = ATTACK_SETS.knight[lines.king];
-    if (kind == PAWN) checking = ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king];
-    if (kind == KING) checking = 0;
     SquareSet checks = 0;
-    for (SquareSet near = targets & checking; near != 0; near &= near - 1) {
+    for (SquareSet near = targets & lines.checking[kind]; near != 0; near &= near - 1) {
         const int to = std::countr_zero(near);
         if (quiet_move_may_check(lines, kind, from, to)) checks |= SquareSet{1} << to;
     }

@@ -731,19 +731,6 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     }
 }
 
-// A pawn's pushes that do not promote: one square forward onto an empty one,
-// then from its starting rank a second.
-SquareSet quiet_pushes(const Generator& g, int from) {
-    const bool white = g.mover == WHITE;
-    const int rank = from & 7;
-    if (rank == (white ? 6 : 1) || rank == (white ? 7 : 0)) return 0;
-    const int forward = white ? 1 : -1;
-    if ((g.occupied & bit_at(from + forward)) != 0) return 0;
-    SquareSet pushes = bit_at(from + forward);
-    if (rank == (white ? 1 : 6) && (g.occupied & bit_at(from + 2 * forward)) == 0) pushes |= bit_at(from + 2 * forward);
-    return pushes;
-}
-
 // The king's steps onto empty squares that nothing attacks once it has left,
 // as king_moves refuses them: never back along the line of a checking slider.
 SquareSet quiet_king_steps(const Generator& g, int from) {
@@ -782,7 +769,7 @@ SquareSet quiet_targets(const Generator& g, int from, int kind) {
     if ((g.pinned & bit_at(from)) != 0) allowed &= g.pin_line[from];
     switch (kind) {
         case KNIGHT: return ATTACK_SETS.knight[from] & allowed;
-        case PAWN: return quiet_pushes(g, from) & allowed;
+        case PAWN: return quiet_pawn_pushes(g.mover, bit_at(from), ~g.occupied) & allowed;
         case BISHOP: return diagonal_reach(from, g.occupied) & allowed;
         case ROOK: return straight_reach(from, g.occupied) & allowed;
         default: return (diagonal_reach(from, g.occupied) | straight_reach(from, g.occupied)) & allowed;
@@ -792,13 +779,15 @@ SquareSet quiet_targets(const Generator& g, int from, int kind) {
 // Whether every piece of the opponent on the board stands in its list: where
 // one does not, a move onto it takes nothing and is quiet, which no set of
 // empty squares shows.
+// Every slot is read the same way, with no branch on whether it is filled:
+// which slots are changes from node to node and would be guessed wrong.
 bool opponent_listed(const Generator& g) {
+    const ListSlots slots = list_slots(g.opponent_list);
+    if ((slots.filled & slots.off_board) != 0) return false;
     SquareSet listed = 0;
     for (int slot = 0; slot < 16; ++slot) {
-        const Square s = g.opponent_list[slot];
-        if (s == NO_SQUARE) continue;
-        if (file_of(s) > 7) return false;
-        listed |= bit_at(board_index(s));
+        const SquareSet filled = slots.filled >> slot & 1;
+        listed |= filled << (board_index(g.opponent_list[slot]) & 63);
     }
     return (g.theirs & ~listed) == 0;
 }
@@ -808,21 +797,11 @@ bool opponent_listed(const Generator& g) {
 // from the starting rank a second, within the answer to a check, and along
 // its pin for a pinned pawn. A board index climbs one a rank.
 SquareSet pawn_pushes(const Generator& g, SquareSet pawns) {
-    constexpr SquareSet RANK = 0x0101010101010101;  // the first rank, by index
     SquareSet pushes = 0;
     for (SquareSet pinned = pawns & g.pinned; pinned != 0; pinned &= pinned - 1) {
         pushes |= quiet_targets(g, std::countr_zero(pinned), PAWN);
     }
-    const SquareSet free = pawns & ~g.pinned, empty = ~g.occupied;
-    SquareSet single = 0, twice = 0;
-    if (g.mover == WHITE) {
-        single = (free & ~(RANK << 6 | RANK << 7)) << 1 & empty;
-        twice = (single & RANK << 2) << 1 & empty;
-    } else {
-        single = (free & ~(RANK | RANK << 1)) >> 1 & empty;
-        twice = (single & RANK << 5) >> 1 & empty;
-    }
-    return pushes | ((single | twice) & g.evasions);
+    return pushes | (quiet_pawn_pushes(g.mover, pawns & ~g.pinned, ~g.occupied) & g.evasions);
 }
 
 // The walk of a node in stages and, in a build that checks itself, the split

@@ -28,6 +28,20 @@ struct MoveList {
 };
 static_assert(sizeof(MoveList) == 804, "MoveList is an 804-byte record");
 
+// The pushes of the pawns that do not promote, all pawns at once: one square
+// forward onto an empty one short of the last two ranks, then from the
+// starting rank a second. A board index climbs one a rank, so a push is a
+// shift by one; no branch asks which rank a pawn is on.
+inline SquareSet quiet_pawn_pushes(std::uint8_t mover, SquareSet pawns, SquareSet empty) {
+    constexpr SquareSet RANK = 0x0101010101010101;  // the first rank, by index
+    if (mover == WHITE) {
+        const SquareSet single = (pawns & ~(RANK << 6 | RANK << 7)) << 1 & empty;
+        return single | ((single & RANK << 2) << 1 & empty);
+    }
+    const SquareSet single = (pawns & ~(RANK | RANK << 1)) >> 1 & empty;
+    return single | ((single & RANK << 5) >> 1 & empty);
+}
+
 // The scratch list of has_legal_move, allocated with the search storage.
 extern MoveList* g_probe_moves;
 

@@ -640,15 +640,11 @@ void check_quiet_bound(const Position& pos, LeafParent& parent, const QuietPiece
     }
 }
 
-// The pushes among the targets that are those of the mover's pawn on board
-// index from: none where the square before it is taken, else the one square
-// forward and, from its starting rank, the second.
-SquareSet own_pushes(const LeafParent& parent, int from, SquareSet targets) {
-    const bool white = parent.mover == WHITE;
-    const int rank = from & 7, forward = white ? 1 : -1;
-    if (rank == (white ? 7 : 0) || ((parent.sets.white | parent.sets.black) >> (from + forward) & 1) != 0) return 0;
-    const SquareSet twice = rank == (white ? 1 : 6) ? SquareSet{1} << (from + 2 * forward) : 0;
-    return targets & (SquareSet{1} << (from + forward) | twice);
+// The pushes among the targets that are those of the mover's pawns on the
+// squares. The targets hold no promotion, so the pushes of a pawn on the rank
+// before its last fall outside them either way.
+SquareSet own_pushes(const LeafParent& parent, SquareSet pawns, SquareSet targets) {
+    return targets & quiet_pawn_pushes(parent.mover, pawns, ~(parent.sets.white | parent.sets.black));
 }
 
 // Of the mover's pawns, taken together with their pushes to the targets,
@@ -671,7 +667,7 @@ SquareSet pawns_held_back(const Position& pos, LeafParent& parent, const QuietPi
     if ((pawns.targets & checking) == 0 && held == 0 && room >= LIGHT_QUIET_GAIN_LIMIT) return 0;
     for (SquareSet left = squares & ~held; left != 0; left &= left - 1) {
         const int from = std::countr_zero(left);
-        const SquareSet pushes = own_pushes(parent, from, pawns.targets);
+        const SquareSet pushes = own_pushes(parent, SquareSet{1} << from, pawns.targets);
         if ((pushes & checking) != 0 || !light_quiet_gain_fits(parent.mover, PAWN, from, pushes, room)) {
             held |= SquareSet{1} << from;
         }
@@ -681,11 +677,7 @@ SquareSet pawns_held_back(const Position& pos, LeafParent& parent, const QuietPi
 
 // How many pushes the pawns on the squares passed have among the targets.
 int pushes_passed(const LeafParent& parent, SquareSet passed, SquareSet targets) {
-    SquareSet pushes = 0;
-    for (SquareSet left = passed; left != 0; left &= left - 1) {
-        pushes |= own_pushes(parent, std::countr_zero(left), targets);
-    }
-    return square_count(pushes);
+    return square_count(own_pushes(parent, passed, targets));
 }
 
 // In a build that checks itself, every leaf after a push of the pawns passed
@@ -698,7 +690,7 @@ void check_pawns_passed(const Position& pos, LeafParent& parent, SquareSet passe
             const int from = std::countr_zero(left);
             int slot = 0;
             while (own_list[slot] == NO_SQUARE || board_index(own_list[slot]) != from) ++slot;
-            const QuietPiece pawn = {PAWN, from, slot, own_pushes(parent, from, targets), false};
+            const QuietPiece pawn = {PAWN, from, slot, own_pushes(parent, SquareSet{1} << from, targets), false};
             for (SquareSet each = pawn.targets; each != 0; each &= each - 1) {
                 check_quiet_bound(pos, parent, pawn, std::countr_zero(each), edge, ply);
             }
