@@ -60,16 +60,15 @@ inline bool slider_reaches(SquareSet sliders, int index, SquareSet occupied) {
 
 // Whether a piece of the given colour attacks the square of this board index:
 // the steppers are one look-up each, and a slider is only followed where one
-// stands on a line through the square.
+// stands on a line through the square. The tests are joined into one, not
+// asked one after another: which of them holds follows no pattern.
 inline bool attacked_by(const PieceSets& sets, int index, std::uint8_t colour) {
     const SquareSet attackers = colour == WHITE ? sets.white : sets.black;
     const SquareSet queens = sets.of_kind(QUEEN);
-    const SquareSet occupied = sets.white | sets.black;
-    return (ATTACK_SETS.knight[index] & attackers & sets.of_kind(KNIGHT)) != 0 ||
-           (ATTACK_SETS.king[index] & attackers & sets.of_kind(KING)) != 0 ||
-           (ATTACK_SETS.pawn_attackers[colour == WHITE ? 0 : 1][index] & attackers & sets.of_kind(PAWN)) != 0 ||
-           slider_reaches(ATTACK_SETS.straight_lines[index] & attackers & (sets.of_kind(ROOK) | queens), index,
-                          occupied) ||
-           slider_reaches(ATTACK_SETS.diagonal_lines[index] & attackers & (sets.of_kind(BISHOP) | queens), index,
-                          occupied);
+    const SquareSet steppers = (ATTACK_SETS.knight[index] & sets.of_kind(KNIGHT)) |
+                               (ATTACK_SETS.king[index] & sets.of_kind(KING)) |
+                               (ATTACK_SETS.pawn_attackers[colour == WHITE ? 0 : 1][index] & sets.of_kind(PAWN));
+    const SquareSet sliders = (ATTACK_SETS.straight_lines[index] & (sets.of_kind(ROOK) | queens)) |
+                              (ATTACK_SETS.diagonal_lines[index] & (sets.of_kind(BISHOP) | queens));
+    return (steppers & attackers) != 0 || slider_reaches(sliders & attackers, index, sets.white | sets.black);
 }

@@ -138,19 +138,20 @@ struct Generator {
     SquareSet pin_line[64];
 };
 
-// Whether the opponent attacks the square, the mover's king still standing
-// where it stands.
-bool attacked(const Generator& g, int index) {
-    return (ATTACK_SETS.knight[index] & g.their_knights) != 0 || (ATTACK_SETS.king[index] & g.their_kings) != 0 ||
-           (g.pawn_attackers[index] & g.their_pawns) != 0 ||
-           slider_reaches(ATTACK_SETS.straight_lines[index] & g.their_straight, index, g.occupied) ||
-           slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
+// Whether a rook, bishop or queen of the opponent attacks the square: the
+// sliders on both kinds of line are followed in one loop.
+bool attacked_by_slider(const Generator& g, int index) {
+    return slider_reaches((ATTACK_SETS.straight_lines[index] & g.their_straight) |
+                              (ATTACK_SETS.diagonal_lines[index] & g.their_diagonal),
+                          index, g.occupied);
 }
 
-// Whether a rook, bishop or queen of the opponent attacks the square.
-bool attacked_by_slider(const Generator& g, int index) {
-    return slider_reaches(ATTACK_SETS.straight_lines[index] & g.their_straight, index, g.occupied) ||
-           slider_reaches(ATTACK_SETS.diagonal_lines[index] & g.their_diagonal, index, g.occupied);
+// Whether the opponent attacks the square, the mover's king still standing
+// where it stands. The steppers are asked in one test.
+bool attacked(const Generator& g, int index) {
+    const SquareSet steppers = (ATTACK_SETS.knight[index] & g.their_knights) |
+                               (ATTACK_SETS.king[index] & g.their_kings) | (g.pawn_attackers[index] & g.their_pawns);
+    return steppers != 0 || attacked_by_slider(g, index);
 }
 
 // Every square the opponent's king, knights and pawns attack, worked out once for
@@ -280,13 +281,15 @@ template <Walk W, int Slot>
 [[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
     const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
     const SquareSet blockers = ray & g.occupied;
-    if (blockers == 0) {
-        add_quiet_targets<W, Slot>(g, piece, ray & allowed);
-        return;
-    }
-    const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    // A ray with nothing on it is read as one that ends at the last square
+    // of the board in its direction, beyond which no ray goes: the same
+    // squares come out with no branch on whether the ray is clear, which
+    // differs from ray to ray.
+    constexpr SquareSet LAST_SQUARE = ascends(Slot) ? SquareSet{1} << 63 : SquareSet{1};
+    const SquareSet stops = blockers | LAST_SQUARE;
+    const int first = ascends(Slot) ? std::countr_zero(stops) : 63 - std::countl_zero(stops);
     add_quiet_targets<W, Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
-    if ((bit_at(first) & g.theirs & allowed) != 0) {
+    if ((bit_at(first) & blockers & g.theirs & allowed) != 0) {
         add<W>(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
     }
 }
@@ -646,8 +649,10 @@ template <int Kind>
         const int from = std::countr_zero(pieces);
         const SquareSet reach = piece_reach<Kind>(from, g.occupied);
         survey.bound += square_count(reach & ~g.occupied);
-        if ((reach & g.theirs) != 0) survey.with_prey |= bit_at(from);
-        if ((reach & ~g.own) != 0) survey.free |= bit_at(from);
+        // Set without a branch: whether a piece takes something or is hemmed
+        // in follows no pattern from one node to the next.
+        survey.with_prey |= SquareSet{(reach & g.theirs) != 0} << from;
+        survey.free |= SquareSet{(reach & ~g.own) != 0} << from;
     }
 }
 
@@ -870,15 +875,23 @@ int append_piece_moves(StagedWalk& staged_walk, Move* entries, int count) {
     g.quiet_entries = entries;
     g.quiet_count = count;
     if (piece.kind == KING && staged_walk.listed_asked == 1) {
+        // Every step is written, and counted only where it is a target: which
+        // of them are differs from node to node, and a branch on it would be
+        // guessed wrong. A step off the board is written, never counted.
         const MoveWord king = piece_word(piece.from, piece.slot);
-        for (int slot = 1; slot < RAY_SLOTS; ++slot) {
+        int listed = g.quiet_count;
+        for (int slot = 1; slot < RAY_SLOTS && listed < MAX_MOVES; ++slot) {
             const int step = SLOT_FILE_STEP[slot] * 8 + SLOT_RANK_STEP[slot];
-            if ((SLOT_RAYS.by_slot[piece.from][slot] & piece.targets) == 0) continue;
-            add<Walk::Quiet>(g, king | SQUARES.quiet_move_to[piece.from + step]);
-            if ((slot == 2 && (staged_walk.castlings & 1) != 0) || (slot == 6 && (staged_walk.castlings & 2) != 0)) {
-                add<Walk::Quiet>(g, king | SQUARES.quiet_move_to[piece.from + 2 * step]);
+            const MoveWord word = king | SQUARES.quiet_move_to[(piece.from + step) & 63];
+            std::memcpy(&entries[listed], &word, sizeof word);
+            listed += (SLOT_RAYS.by_slot[piece.from][slot] & piece.targets) != 0;
+            const unsigned side = slot == 2 ? 1 : slot == 6 ? 2 : 0;
+            if ((staged_walk.castlings & side) != 0 && listed < MAX_MOVES) {
+                const MoveWord castling = king | SQUARES.quiet_move_to[piece.from + 2 * step];
+                std::memcpy(&entries[listed++], &castling, sizeof castling);
             }
         }
+        g.quiet_count = listed;
     } else {
         piece_moves<Walk::Quiet>(g, piece.from, piece.kind, piece.slot, ~g.own & g.evasions);
     }
