@@ -127,7 +127,9 @@ void move_sets(PieceSets& after, const Position& pos, const Move& move) {
     const SquareSet from = bit_of(move.from), to = bit_of(move.to);
     own ^= from | to;
     // A pawn reaching the last rank arrives as its promotion piece.
-    if (kind == PAWN && (rank_of(move.to) == 0 || rank_of(move.to) == 7)) {
+    // Both tests in one branch, which is almost never taken: which kind of
+    // piece moves would be guessed wrong.
+    if ((kind == PAWN) & (rank_of(move.to) % 7 == 0)) {
         after.kind[PAWN] ^= from;
         after.kind[move.promotion] ^= to;
         return;

@@ -398,7 +398,8 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
                                                                        const Move& move) {
     const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
                              board_index(move.to)};
-    if (quiet.kind == KING && (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
+    // Castling, asked in one branch that is almost never taken.
+    if ((quiet.kind == KING) & (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);

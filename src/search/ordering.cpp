@@ -312,11 +312,11 @@ bool deal_deep(std::int16_t ply, const Position& pos) {
     }
     constexpr std::uint32_t DEALT = (1u << Limit) - 1;
     constexpr std::uint32_t QUIET = Limit > DEEP_QUIET_BUCKET ? 1u << DEEP_QUIET_BUCKET : 0;
-    for (std::uint32_t emptied = (g_deep_filled[ply] | QUIET) & DEALT & ~filled; emptied != 0; emptied &= emptied - 1) {
-        buckets[std::countr_zero(emptied)].count = 0;
-    }
-    for (std::uint32_t left = filled; left != 0; left &= left - 1) {
-        const int b = std::countr_zero(left);
+    // The buckets to empty have a count of 0 here: one loop sets them and
+    // the filled ones alike.
+    for (std::uint32_t touched = ((g_deep_filled[ply] | QUIET) & DEALT) | filled; touched != 0;
+         touched &= touched - 1) {
+        const int b = std::countr_zero(touched);
         buckets[b].count = counts[b];
     }
     g_deep_filled[ply] = (g_deep_filled[ply] & ~DEALT) | filled;
