@@ -780,6 +780,44 @@ TEST(GenerateInStages, HoldTheListToTheBoard) {
     EXPECT_EQ(differences, 0) << first;
 }
 
+// The quiet pushes of a set of pawns, read off square sets at once. The set
+// is the squares named, by board index (file * 8 + rank).
+SquareSet squares_named(const char* names) {
+    SquareSet set = 0;
+    for (const char* c = names; c[0] != '\0' && c[1] != '\0'; c += c[2] == ' ' ? 3 : 2) {
+        set |= SquareSet{1} << ((c[0] - 'a') * 8 + (c[1] - '1'));
+    }
+    return set;
+}
+
+struct PushCase {
+    const char* name;
+    std::uint8_t mover;
+    const char* pawns;
+    const char* blockers;
+    const char* pushes;
+};
+
+TEST(QuietPawnPushes, OneOrTwoSquaresForwardOntoEmptySquaresShortOfPromotion) {
+    const PushCase cases[] = {
+        {"White from its starting rank", WHITE, "e2", "", "e3 e4"},
+        {"White's second square taken", WHITE, "e2", "e4", "e3"},
+        {"White's first square taken", WHITE, "e2", "e3", ""},
+        {"White past its starting rank", WHITE, "e3", "", "e4"},
+        {"White before its last rank promotes", WHITE, "e7", "", ""},
+        {"Black from its starting rank", BLACK, "d7", "", "d6 d5"},
+        {"Black's second square taken", BLACK, "d7", "d5", "d6"},
+        {"Black before its last rank promotes", BLACK, "d2", "", ""},
+        {"On the edge files", WHITE, "a2 h5", "", "a3 a4 h6"},
+        {"A pawn blocks the one behind it", WHITE, "c2 c3", "", "c4"},
+    };
+    for (const PushCase& c : cases) {
+        const SquareSet pawns = squares_named(c.pawns);
+        const SquareSet empty = ~(pawns | squares_named(c.blockers));
+        EXPECT_EQ(quiet_pawn_pushes(c.mover, pawns, empty), squares_named(c.pushes)) << c.name;
+    }
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
