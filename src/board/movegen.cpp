@@ -783,9 +783,9 @@ SquareSet quiet_targets(const Generator& g, int from, int kind) {
 
 // Whether every piece of the opponent on the board stands in its list: where
 // one does not, a move onto it takes nothing and is quiet, which no set of
-// empty squares shows.
-// Every slot is read the same way, with no branch on whether it is filled:
-// which slots are changes from node to node and would be guessed wrong.
+// empty squares shows. Every slot is read the same way, with no branch on
+// whether it is filled: which slots are changes from node to node and would
+// be guessed wrong.
 bool opponent_listed(const Generator& g) {
     const ListSlots slots = list_slots(g.opponent_list);
     if ((slots.filled & slots.off_board) != 0) return false;
