@@ -168,7 +168,7 @@ int shelter_bonus(Square king, const SideView& own, const SideView& enemy) {
                                 own.shield_pawn(FILE_H));
     }
     if (king == castled[1] || king == castled[0]) {
-        if (own.rook_at(FILE_A, 0) | own.rook_at(FILE_B, 0)) return 0;  // one test for both squares
+        if (own.rook_at(FILE_A, 0) || own.rook_at(FILE_B, 0)) return 0;
         return SHELTER_BONUS *
                ((enemy.pawn_on_file(FILE_A) && enemy.pawn_on_file(FILE_C)) + enemy.pawn_on_file(FILE_B) +
                 own.shield_pawn(FILE_B) + (own.pawn_at(FILE_A, 1) && own.pawn_on_file(FILE_C)));
