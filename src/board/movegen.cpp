@@ -281,15 +281,13 @@ template <Walk W, int Slot>
 [[gnu::always_inline]] inline void slide(Generator& g, MoveWord piece, int from, SquareSet allowed) {
     const SquareSet ray = SLOT_RAYS.by_slot[from][Slot];
     const SquareSet blockers = ray & g.occupied;
-    // A ray with nothing on it is read as one that ends at the last square
-    // of the board in its direction, beyond which no ray goes: the same
-    // squares come out with no branch on whether the ray is clear, which
-    // differs from ray to ray.
-    constexpr SquareSet LAST_SQUARE = ascends(Slot) ? SquareSet{1} << 63 : SquareSet{1};
-    const SquareSet stops = blockers | LAST_SQUARE;
-    const int first = ascends(Slot) ? std::countr_zero(stops) : 63 - std::countl_zero(stops);
+    if (blockers == 0) {
+        add_quiet_targets<W, Slot>(g, piece, ray & allowed);
+        return;
+    }
+    const int first = ascends(Slot) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
     add_quiet_targets<W, Slot>(g, piece, (ray ^ SLOT_RAYS.by_slot[first][Slot]) & ~blockers & allowed);
-    if ((bit_at(first) & blockers & g.theirs & allowed) != 0) {
+    if ((bit_at(first) & g.theirs & allowed) != 0) {
         add<W>(g, piece | target_word(first, slot_holding(g.opponent_list, square_at(first))));
     }
 }
