@@ -301,7 +301,6 @@ bool has_quick_evasion(const PieceSets& sets, std::uint8_t colour, Square king) 
 
 CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king) {
     CheckLines lines;
-    lines.mover = mover;
     lines.king = board_index(enemy_king);
     lines.occupied = sets.white | sets.black;
     const SquareSet straight = ATTACK_SETS.straight_lines[lines.king], diagonal = ATTACK_SETS.diagonal_lines[lines.king];
@@ -315,8 +314,7 @@ CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_k
     lines.checking[PAWN] = ATTACK_SETS.pawn_attackers[mover == WHITE ? 0 : 1][lines.king];
     const SquareSet own = mover == WHITE ? sets.white : sets.black;
     const SquareSet queens = sets.of_kind(QUEEN);
-    SquareSet aimed = (ATTACK_SETS.straight_lines[lines.king] & own & (sets.of_kind(ROOK) | queens)) |
-                      (ATTACK_SETS.diagonal_lines[lines.king] & own & (sets.of_kind(BISHOP) | queens));
+    SquareSet aimed = (straight & own & (sets.of_kind(ROOK) | queens)) | (diagonal & own & (sets.of_kind(BISHOP) | queens));
     lines.discoverers = 0;
     for (; aimed != 0; aimed &= aimed - 1) {
         const SquareSet standing = ATTACK_SETS.between[lines.king][std::countr_zero(aimed)] & lines.occupied;

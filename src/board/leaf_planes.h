@@ -101,7 +101,6 @@ struct CheckLines {
     // follow no pattern a branch could learn.
     SquareSet checking[KIND_MASK + 1];
     int king;  // board index of the enemy king
-    std::uint8_t mover;
 };
 
 CheckLines check_lines(const PieceSets& sets, std::uint8_t mover, Square enemy_king);

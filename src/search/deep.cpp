@@ -662,7 +662,7 @@ SquareSet pawns_held_back(const Position& pos, LeafParent& parent, const QuietPi
     if (!base || *base > edge || pawns.must_list) return squares;
     if (edge < 0 && !opponent_keeps_move(parent, pawns.targets)) return squares;
     const CheckLines& lines = parent.check_lines;
-    const SquareSet checking = ATTACK_SETS.pawn_attackers[lines.mover == WHITE ? 0 : 1][lines.king];
+    const SquareSet checking = lines.checking[PAWN];
     SquareSet held = squares & lines.discoverers;
     const int room = edge - *base;
     if ((pawns.targets & checking) == 0 && held == 0 && room >= LIGHT_QUIET_GAIN_LIMIT) return 0;
