@@ -936,6 +936,31 @@ SquareSet pass_pawns(StagedWalk& staged_walk, SquareSet held) {
 
 }  // namespace
 
+bool g_lists_whole = false;
+
+bool lists_whole(const Position& pos) {
+    SquareSet listed[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const Square* list = side == 0 ? pos.white_list : pos.black_list;
+        for (int slot = 0; slot < 16; ++slot) {
+            const Square s = list[slot];
+            if (s == NO_SQUARE) continue;
+            if ((s & 0x88) != 0 || (listed[side] >> board_index(s) & 1) != 0) return false;
+            if (colour_of(pos.board[board_index(s)]) != (side == 0 ? WHITE : BLACK)) return false;
+            listed[side] |= bit_at(board_index(s));
+        }
+    }
+    for (int index = 0; index < 64; ++index) {
+        const Piece piece = pos.board[index];
+        if (piece == 0) continue;
+        const int kind = kind_of(piece);
+        const int side = colour_of(piece) == WHITE ? 0 : colour_of(piece) == BLACK ? 1 : -1;
+        if (side < 0 || kind == NO_KIND || kind > PAWN || piece != (colour_of(piece) | kind)) return false;
+        if ((listed[side] >> index & 1) == 0) return false;
+    }
+    return true;
+}
+
 void generate_legal_moves(const Position& pos, MoveList& list) {
     Generator g(pos, list);
     set_up(g, read_piece_sets(pos));
@@ -992,7 +1017,12 @@ bool generate_noisy_moves(int walk, const Position& pos, const PieceSets& sets, 
 bool next_quiet_piece(int walk, QuietPiece& piece, bool pawns_together) {
     StagedWalk& staged_walk = g_staged_walks[walk];
     Generator& g = *staged_walk.generator;
-    if (staged_walk.listed_asked < 0) staged_walk.listed_asked = opponent_listed(g) ? 1 : 0;
+    if (staged_walk.listed_asked < 0) {
+        if constexpr (SELF_CHECK) {
+            self_check(!g_lists_whole || opponent_listed(g), "a board below a whole root misses a piece in its lists");
+        }
+        staged_walk.listed_asked = g_lists_whole || opponent_listed(g) ? 1 : 0;
+    }
     if (pawns_together && !staged_walk.pawns_offered && (g.quiet_slots & (0u - g.quiet_slots) & g.pawn_slots) != 0) {
         staged_walk.pawns_offered = true;
         if (offer_pawns(staged_walk, piece)) return true;

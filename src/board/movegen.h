@@ -45,6 +45,15 @@ inline SquareSet quiet_pawn_pushes(std::uint8_t mover, SquareSet pawns, SquareSe
 // The scratch list of has_legal_move, allocated with the search storage.
 extern MoveList* g_probe_moves;
 
+// Whether each piece on the board stands in its own colour's list, once, and
+// the lists hold nothing else: as a position read from a FEN text, and every
+// position make_move reaches from one, always does.
+bool lists_whole(const Position& pos);
+
+// Set by a search for the time it runs, where its root position's lists are
+// whole: the walks in stages need not then ask it again of every board.
+extern bool g_lists_whole;
+
 // Lists every legal move of the side to move into list, from scratch. Beyond
 // MAX_MOVES the surplus is dropped.
 void generate_legal_moves(const Position& pos, MoveList& list);

@@ -78,6 +78,7 @@ std::int16_t search_root() {
     }
     Position& work = g_ply_positions[0];
     work = game;
+    g_lists_whole = lists_whole(game);
     order_moves_root(0);
     cache_empty();
     node_memo_new_search();
@@ -97,6 +98,7 @@ std::int16_t search_root() {
         if (!white && s < beta) beta = s;
         work = game;
     }
+    g_lists_whole = false;
     sort_root_moves(moves, white);
     return moves.entries[0].score;
 }

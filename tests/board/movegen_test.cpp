@@ -818,6 +818,46 @@ TEST(QuietPawnPushes, OneOrTwoSquaresForwardOntoEmptySquaresShortOfPromotion) {
     }
 }
 
+// A FEN text and every move from it keep each piece in its own list once;
+// a board and lists that disagree in any way are not whole.
+TEST(ListsWhole, EachPieceInItsOwnListOnceAndNothingElse) {
+    for (const MoveTreeCase& c : kMoveTreeCases) {
+        long broken = 0;
+        for_tree_positions(position_from(c.fen), kSanitized ? 2 : 3,
+                           [&](const Position& pos) { broken += !lists_whole(pos); });
+        EXPECT_EQ(broken, 0) << c.name;
+    }
+    // White's rook in slot 0, its king in slot 1, slot 2 free.
+    const Position rook = position_from("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    const auto with_slot = [&](int slot, Square s) {
+        Position pos = rook;
+        pos.white_list[slot] = s;
+        return pos;
+    };
+    const Position missing = with_slot(0, NO_SQUARE);
+    const Position empty_square = with_slot(2, 0x33);  // d4
+    const Position twice = with_slot(2, 0x00);         // a1 again
+    const Position other_colour = with_slot(2, 0x47);  // e8, Black's king
+    const Position off_board = with_slot(2, 0x08);
+    Position no_kind = rook;
+    no_kind.board[board_index(0x33)] = WHITE | 7;
+    no_kind.white_list[2] = 0x33;
+    const struct {
+        const char* name;
+        const Position& pos;
+        bool whole;
+    } cases[] = {
+        {"read from a FEN text", rook, true},
+        {"piece missing from its list", missing, false},
+        {"slot on an empty square", empty_square, false},
+        {"square in two slots", twice, false},
+        {"slot on the other colour's piece", other_colour, false},
+        {"slot off the board", off_board, false},
+        {"listed byte of no kind", no_kind, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lists_whole(c.pos), c.whole) << c.name;
+}
+
 // The probe answers most positions from the board's bit planes without the
 // full walk; over every position of the move trees its answer is the one the
 // full generation gives.
