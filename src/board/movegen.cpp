@@ -627,6 +627,13 @@ unsigned slots_in(const Square* list, unsigned filled, SquareSet set) {
 #endif
 }
 
+// Whether every filled slot of the mover's list holds one of its pieces.
+bool slots_hold_own_pieces(const Generator& g, const PieceSets& sets, const Square* own_list, unsigned filled) {
+    SquareSet own_pieces = 0;
+    for (int kind = KING; kind <= PAWN; ++kind) own_pieces |= g.own & sets.of_kind(kind);
+    return slots_in(own_list, filled, own_pieces) == filled;
+}
+
 // What the capture walk finds of the mover's pieces other than pawns: those
 // that take something, those that are not hemmed in by their own on every
 // side they move to (only those can have a quiet move), and at most how
@@ -668,9 +675,10 @@ bool walk_noisy_moves(Generator& g, const PieceSets& sets) {
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
     const ListSlots slots = list_slots(own_list);
     if ((slots.filled & slots.off_board) != 0 || checker_count(g.checks) > 1) return false;
-    SquareSet own_pieces = 0;
-    for (int kind = KING; kind <= PAWN; ++kind) own_pieces |= g.own & sets.of_kind(kind);
-    if (slots_in(own_list, slots.filled, own_pieces) != slots.filled) return false;
+    if (!g_lists_whole && !slots_hold_own_pieces(g, sets, own_list, slots.filled)) return false;
+    if constexpr (SELF_CHECK) {
+        self_check(slots_hold_own_pieces(g, sets, own_list, slots.filled), "a whole list holds a square of no own piece");
+    }
     // The squares from which a pawn may take or promote: one rank behind and
     // a file beside each piece it could take, and the rank before its last.
     // A step off the a- or h-file wraps onto the far file, which only adds a
@@ -826,6 +834,15 @@ struct StagedWalk {
 // By the caller's walk number.
 StagedWalk g_staged_walks[STAGED_WALKS];
 
+// Whether the slots hold the mover's pawns on the board, one each.
+bool pawns_listed_once(const Generator& g, const Square* own_list, unsigned pawns) {
+    SquareSet squares = 0;
+    for (unsigned left = pawns; left != 0; left &= left - 1) {
+        squares |= bit_at(board_index(own_list[std::countr_zero(left)]));
+    }
+    return squares == g.own_pawns && square_count(squares) == std::popcount(pawns);
+}
+
 // The pawns still to walk as one piece, where they come next one after
 // another, none of them walked yet, their slots hold the mover's pawns on
 // the board one each, and they are at least two with a push between them.
@@ -838,11 +855,9 @@ bool offer_pawns(StagedWalk& staged_walk, QuietPiece& piece) {
         return false;
     }
     const Square* own_list = g.mover == WHITE ? g.pos.white_list : g.pos.black_list;
-    SquareSet squares = 0;
-    for (unsigned left = pawns; left != 0; left &= left - 1) {
-        squares |= bit_at(board_index(own_list[std::countr_zero(left)]));
-    }
-    if (squares != g.own_pawns || square_count(squares) != std::popcount(pawns)) return false;
+    if (!g_lists_whole && !pawns_listed_once(g, own_list, pawns)) return false;
+    if constexpr (SELF_CHECK) self_check(pawns_listed_once(g, own_list, pawns), "a whole list misses a pawn");
+    const SquareSet squares = g.own_pawns;
     const SquareSet targets = pawn_pushes(g, squares);
     if (targets == 0) {
         g.quiet_slots &= ~pawns;
