@@ -12,18 +12,23 @@ std::uint32_t g_memo_search = 0;
 // Mixes the board, the side to move, castling and en passant with the ply
 // and the window; the piece lists, which follow from the board all but
 // always, are left to the comparison.
+// Each word is multiplied by a multiplier of its own and the products are
+// summed, so that the multiplications do not wait on one another; the sum is
+// mixed once at the end, its top bits choosing the entry.
 std::uint64_t node_hash(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15;
+    constexpr std::uint64_t MULTIPLIERS[10] = {
+        0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9, 0xD6E8FEB86659FD93, 0xFF51AFD7ED558CCD,
+        0xC4CEB9FE1A85EC53, 0x94D049BB133111EB, 0xBF58476D1CE4E5B9, 0x8CB92BA72F3D8DD7, 0xA0761D6478BD642F};
     std::uint64_t words[9] = {};
     std::memcpy(words, &pos, 66);
-    std::uint64_t hash = static_cast<std::uint64_t>(static_cast<std::uint16_t>(alpha)) << 32 |
-                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(beta)) << 16 |
-                         static_cast<std::uint64_t>(ply);
-    for (const std::uint64_t word : words) {
-        hash = (hash ^ word) * MULTIPLIER;
-        hash ^= hash >> 29;
-    }
-    return hash;
+    std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(alpha)) << 32 |
+                          static_cast<std::uint64_t>(static_cast<std::uint16_t>(beta)) << 16 |
+                          static_cast<std::uint64_t>(ply)) *
+                         MULTIPLIERS[9];
+    for (int i = 0; i < 9; ++i) hash += words[i] * MULTIPLIERS[i];
+    hash ^= hash >> 29;
+    hash *= MULTIPLIERS[0];
+    return hash ^ hash >> 32;
 }
 
 }  // namespace
