@@ -11,10 +11,10 @@ std::uint32_t g_memo_search = 0;
 
 // Mixes the board, the side to move, castling and en passant with the ply
 // and the window; the piece lists, which follow from the board all but
-// always, are left to the comparison.
-// Each word is multiplied by a multiplier of its own and the products are
-// summed, so that the multiplications do not wait on one another; the sum is
-// mixed once at the end, its top bits choosing the entry.
+// always, are left to the comparison. Each word is multiplied by a
+// multiplier of its own and the products are summed, so that the
+// multiplications do not wait on one another; the sum is mixed once at the
+// end, its top bits choosing the entry.
 std::uint64_t node_hash(const Position& pos, int ply, std::int16_t alpha, std::int16_t beta) {
     constexpr std::uint64_t MULTIPLIERS[10] = {
         0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9, 0xD6E8FEB86659FD93, 0xFF51AFD7ED558CCD,
