@@ -387,6 +387,32 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
     return terms + parent.scan.score[0] - parent.scan.score[1] + quiet.sign() * moved;
 }
 
+// A leaf after castling on a crowded board, which stays crowded: the king
+// and the rook move, which changes the mover's sums and its own terms and
+// nothing else the light evaluation reads. Empty where the castling gives
+// check, where the opponent is not seen to keep a move (the leaf might be
+// mate or stalemate), or where the parent's terms cannot be read. Kept out
+// of the loop over the leaves.
+[[gnu::noinline]] std::optional<std::int16_t> castling_leaf(const Position& pos, LeafParent& parent,
+                                                            const Move& move) {
+    if (!crowded(parent.scan)) return std::nullopt;
+    const PieceSets after = sets_after_move(parent.sets, pos, move);
+    const std::uint8_t opponent = opponent_of(parent.mover);
+    const Square opponent_king = parent.kings[opponent == WHITE ? 0 : 1];
+    if (attacked_by(after, board_index(opponent_king), parent.mover) ||
+        !has_quick_legal_move(after, opponent, opponent_king)) {
+        return std::nullopt;
+    }
+    const int terms = parent_terms(parent, true);
+    if (terms == NO_SCORE) return std::nullopt;
+    std::int16_t sums[2] = {parent.scan.score[0], parent.scan.score[1]};
+    move_sums(sums, pos, move);
+    const int sign = parent.mover == WHITE ? 1 : -1;
+    const int own_terms = sign * (light_side_terms(after, parent.mover) - parent.mover_terms);
+    const int side_to_move = parent.mover == WHITE ? -SIDE_TO_MOVE_BONUS : SIDE_TO_MOVE_BONUS;
+    return static_cast<std::int16_t>(terms + own_terms + sums[0] - sums[1] + side_to_move);
+}
+
 // A leaf after a quiet move (one that takes nothing, promotes to nothing and
 // is not castling) that gives no check and leaves the opponent a move, either
 // because the parent's opponent keeps one after any such move or because the
@@ -398,11 +424,13 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
                                                                        const Move& move) {
     const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
                              board_index(move.to)};
-    // Castling, asked in one branch that is almost never taken.
-    if ((quiet.kind == KING) & (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) return std::nullopt;
     g_white_pieces = parent.scan.pieces[0];
     g_black_pieces = parent.scan.pieces[1];
     if (!parent.quiet_taken) take_quiet(parent, pos);
+    // Castling, asked in one branch that is almost never taken.
+    if ((quiet.kind == KING) & (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) {
+        return castling_leaf(pos, parent, move);
+    }
     if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return std::nullopt;
     const bool white_at_leaf = parent.mover != WHITE;
     // Where the parent cannot vouch for the opponent's move, the leaf's
