@@ -419,7 +419,7 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
 // leaf's planes show one: the leaf is neither mate nor stalemate, so it is
 // worth its evaluation, and that differs from the parent's only in the terms
 // the moving piece takes part in. A quiet move loses no piece to a threat.
-// Empty where this cannot be told.
+// Castling is told by castling_leaf. Empty where this cannot be told.
 [[gnu::always_inline]] inline std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent,
                                                                        const Move& move) {
     const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
