@@ -1,7 +1,8 @@
 #include "board/slider_reach.h"
 
 #include <bit>
-#include <new>
+
+#include "board/large_pages.h"
 
 SliderTables* g_slider_tables = nullptr;
 
@@ -107,7 +108,7 @@ SquareSet walked_reach(int from, SquareSet occupied, bool diagonal) {
 
 bool build_slider_tables() {
     // Allocated once; a second build rewrites the same contents in place.
-    if (g_slider_tables == nullptr) g_slider_tables = new (std::nothrow) SliderTables();
+    if (g_slider_tables == nullptr) g_slider_tables = allocate_zeroed<SliderTables>(1);
     if (g_slider_tables == nullptr) return false;
     std::uint32_t offset = 0;
     for (int from = 0; from < 64; ++from) {

@@ -1,7 +1,6 @@
 #include "uci/storage.h"
 
-#include <new>
-
+#include "board/large_pages.h"
 #include "board/move_tables.h"
 #include "board/slider_reach.h"
 #include "eval/evaluate_full.h"
@@ -30,16 +29,6 @@ LightScratch* g_light_scratch = nullptr;
 NodeMemoEntry* g_node_memo = nullptr;
 CacheTree g_cache_low = {};
 CacheTree g_cache_high = {};
-
-namespace {
-
-// Zero-filled block of count records; null when the allocation fails.
-template <typename T>
-T* allocate_zeroed(int count) {
-    return new (std::nothrow) T[count]();
-}
-
-}  // namespace
 
 bool alloc_cache_pools() {
     g_cache_low.pool = allocate_zeroed<CacheNode>(CACHE_POOL_NODES);

@@ -1,0 +1,24 @@
+#include "board/large_pages.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+void* allocate_on_large_pages(std::size_t bytes) {
+    constexpr std::size_t LARGE_PAGE = 2 * 1024 * 1024;
+    const std::size_t rounded = (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    void* block = std::aligned_alloc(LARGE_PAGE, rounded);
+    if (block == nullptr) return nullptr;
+    // Only advice: where the kernel keeps no large pages, or none for this
+    // process, the block stays on ordinary ones and works the same.
+    madvise(block, rounded, MADV_HUGEPAGE);
+    std::memset(block, 0, bytes);
+    return block;
+}
+#else
+// Elsewhere large pages need privileges that an engine started by a GUI does
+// not have: the tables stay on ordinary pages.
+void* allocate_on_large_pages(std::size_t) { return nullptr; }
+#endif
