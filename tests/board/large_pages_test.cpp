@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -13,8 +12,15 @@ struct alignas(64) Record {
     std::uint8_t bytes[64];
 };
 
-// Kept as the engine keeps its tables: a block is never given back.
-std::vector<const void*> g_kept_blocks;
+// Kept as the engine keeps its tables, to the end of the process: a block is
+// never given back, and a global that holds it is no leak.
+constexpr int KEPT_BLOCKS = 32;
+const void* g_kept_blocks[KEPT_BLOCKS] = {};
+int g_kept_count = 0;
+
+void keep(const void* block) {
+    if (g_kept_count < KEPT_BLOCKS) g_kept_blocks[g_kept_count++] = block;
+}
 
 struct BlockCase {
     const char* name;
@@ -33,7 +39,7 @@ TEST(LargePages, BlocksComeZeroFilledWholeAndAlignedForTheirRecords) {
         SCOPED_TRACE(c.name);
         Record* block = allocate_zeroed<Record>(c.records);
         ASSERT_NE(block, nullptr);
-        g_kept_blocks.push_back(block);
+        keep(block);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(Record), 0u);
         const auto* bytes = reinterpret_cast<const unsigned char*>(block);
         std::size_t nonzero = 0;
@@ -50,7 +56,7 @@ TEST(LargePages, BlocksComeZeroFilledWholeAndAlignedForTheirRecords) {
 TEST(LargePages, ALargeTableStartsOnALargePageOnLinux) {
     void* block = allocate_on_large_pages(LARGE_PAGE_TABLE_BYTES);
     ASSERT_NE(block, nullptr);
-    g_kept_blocks.push_back(block);
+    keep(block);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2u << 20), 0u);
 }
 #endif
