@@ -18,7 +18,8 @@ void* allocate_on_large_pages(std::size_t bytes) {
     return block;
 }
 #else
-// Elsewhere large pages need privileges that an engine started by a GUI does
-// not have: the tables stay on ordinary pages.
+// Elsewhere the tables stay on ordinary pages: on Windows large pages need a
+// privilege that an engine started by a GUI does not hold, and the browser
+// has no pages to choose.
 void* allocate_on_large_pages(std::size_t) { return nullptr; }
 #endif

@@ -1,9 +1,9 @@
 // Blocks for the large tables, laid on the system's large pages where it has
 // them. The search reads its memo, its evaluation memos and the slider reach
 // tables all over: on pages of 4 KiB they span some three thousand pages, far
-// more than the processor's page cache holds, and every miss walks the page
-// tables (in a virtual machine, two sets of them). On pages of 2 MiB they
-// span a handful.
+// more than the processor's cache of page addresses (its TLB) holds, and every
+// miss walks the page tables (in a virtual machine, two sets of them). On
+// pages of 2 MiB they span a handful.
 #pragma once
 
 #include <cstddef>
