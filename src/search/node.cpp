@@ -29,7 +29,9 @@ void note_ply1_move(Move& move) {
 // The node procedure of plies 1, 3, 4 and 5. Positions are never unmade: the
 // working copy of the ply takes each move and is copied back from the parent.
 // Where its children are remembered, the memo entry of the next one is asked
-// for while this one is searched.
+// for while this one is searched. A node ordered in two steps orders its
+// quiet moves only once the search reaches them: nearly half the nodes of
+// plies 3 and 4 are cut off by a check or a capture before.
 template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false,
           bool remembered_children = false>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
@@ -38,6 +40,11 @@ std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::
     const bool white = white_to_move(*pos);
     Position& work = g_ply_positions[ply];
     for (int i = 0; i < moves.count; ++i) {
+        if constexpr (order_moves == order_moves_full_first) {
+            if (i == full_order_later_moves(static_cast<std::int16_t>(ply))) {
+                order_moves_full_later(static_cast<std::int16_t>(ply));
+            }
+        }
         Move& move = moves.entries[i];
         if constexpr (writes_cache_keys) note_ply1_move(move);
         make_move(move, work);
@@ -82,14 +89,14 @@ std::optional<std::int16_t> start_node(const Position* pos, int ply, void (*orde
 }
 
 std::int16_t search_ply1(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return search_node<order_moves_full, search_ply2, true>(pos, ply, alpha, beta);
+    return search_node<order_moves_full_first, search_ply2, true>(pos, ply, alpha, beta);
 }
 
 // Nodes met again in this search are remembered from plies 3 to 5 as at the
 // deep plies.
 std::int16_t search_ply3_4(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    return remembered_search(pos, ply, alpha, beta, search_node<order_moves_full, search_ply4_or_5, false, false, true>,
-                             [] {});
+    constexpr auto search = search_node<order_moves_full_first, search_ply4_or_5, false, false, true>;
+    return remembered_search(pos, ply, alpha, beta, search, [] {});
 }
 
 // Ply 5 generates its quiet moves straight into the last bucket of its

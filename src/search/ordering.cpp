@@ -241,17 +241,36 @@ int quiet_bucket(const Position& pos, const NodeSets& node, MoveAttacks& after, 
     return moves_last_attacked_minor && !node.enemy_attacks(move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
 }
 
-int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, const Targets& targets,
-                Move& move, bool at_root) {
-    const int attacker = kind_of(piece_on(pos, move.from));
-    MoveAttacks after(node, pos, move);
+// What a move told apart before its node's quiet moves are judged gets
+// instead of a bucket.
+constexpr int JUDGED_LATER = -1;
+
+// The bucket of a check, a promotion or the capture of a piece: the moves
+// that come before every quiet move. JUDGED_LATER for the others, which
+// quiet_or_other_bucket tells apart.
+int first_bucket(const Position& pos, MoveAttacks& after, const Targets& targets, const Move& move) {
     if (after.mover_attacks(targets.king)) return CHECK_BUCKET;
     if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
     if (move.captured_slot != NO_CAPTURE) {
         const int victim = victim_kind(pos, move);
-        return victim == NO_KIND ? OTHER_BUCKET : capture_bucket(attacker, victim);
+        if (victim != NO_KIND) return capture_bucket(kind_of(piece_on(pos, move.from)), victim);
     }
-    return quiet_bucket(pos, node, after, threats, targets, move, attacker, at_root);
+    return JUDGED_LATER;
+}
+
+// The bucket of a move that first_bucket left: a quiet move by what it
+// threatens or saves, a capture that takes no piece last.
+int quiet_or_other_bucket(const Position& pos, const NodeSets& node, MoveAttacks& after, const ThreatRecord& threats,
+                          const Targets& targets, Move& move, bool at_root) {
+    if (move.captured_slot != NO_CAPTURE) return OTHER_BUCKET;
+    return quiet_bucket(pos, node, after, threats, targets, move, kind_of(piece_on(pos, move.from)), at_root);
+}
+
+int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, const Targets& targets,
+                Move& move, bool at_root) {
+    MoveAttacks after(node, pos, move);
+    const int first = first_bucket(pos, after, targets, move);
+    return first != JUDGED_LATER ? first : quiet_or_other_bucket(pos, node, after, threats, targets, move, at_root);
 }
 
 // The bucket of a move by what the move record and two board squares tell:
@@ -269,9 +288,9 @@ void empty_buckets(MoveList* buckets, int bucket_count) {
 
 void append(MoveList& bucket, const Move& move) { bucket.entries[bucket.count++] = move; }
 
-// Every move went into exactly one bucket, so the buckets refill the list.
-void write_back(MoveList& list, const MoveList* buckets, int bucket_count) {
-    Move* next = list.entries;
+// Every move went into exactly one bucket, so the buckets refill the list
+// from next on.
+void write_back(Move* next, const MoveList* buckets, int bucket_count) {
     for (int b = 0; b < bucket_count; ++b) {
         std::memcpy(next, buckets[b].entries, sizeof(Move) * buckets[b].count);
         next += buckets[b].count;
@@ -335,7 +354,31 @@ void order_full(std::int16_t ply, bool at_root) {
         append(g_order_buckets[full_bucket(pos, node, threats, targets, move, at_root)], move);
     }
     if (at_root) sort_bucket(g_order_buckets[OTHER_BUCKET], white_to_move(pos) ? compare_score_desc : compare_score_asc);
-    write_back(list, g_order_buckets, FULL_BUCKET_COUNT);
+    write_back(list.entries, g_order_buckets, FULL_BUCKET_COUNT);
+}
+
+// A node ordered in two steps: what its quiet moves are judged by, kept from
+// the first step to the second, and where they start in its list.
+struct TwoStepNode {
+    NodeSets node;
+    ThreatRecord threats;
+    Targets targets;
+    int later;  // the index of the first move judged later
+};
+
+TwoStepNode g_two_step_nodes[MAX_PLY];
+
+// In a build that checks itself, the whole ordering of the node's list as
+// order_full gives it, which each step's part is held to.
+MoveList g_two_step_checks[MAX_PLY];
+
+void check_two_step_part(std::int16_t ply, int from, int to) {
+    if constexpr (SELF_CHECK) {
+        const Move* ordered = g_ply_moves[ply].entries + from;
+        const Move* whole = g_two_step_checks[ply].entries + from;
+        self_check(std::memcmp(ordered, whole, sizeof(Move) * (to - from)) == 0,
+                   "a node ordered in two steps differs from its whole ordering");
+    }
 }
 
 }  // namespace
@@ -344,6 +387,52 @@ void order_moves_root(std::int16_t ply) { order_full(ply, true); }
 
 void order_moves_full(std::int16_t ply) { order_full(ply, false); }
 
+void order_moves_full_first(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    MoveList& list = g_ply_moves[ply];
+    if constexpr (SELF_CHECK) {
+        const MoveList generated = list;
+        order_full(ply, false);
+        g_two_step_checks[ply] = list;
+        list = generated;
+    }
+    TwoStepNode& two_step = g_two_step_nodes[ply];
+    two_step.node = node_sets(pos);
+    two_step.threats = build_threat_record(pos, two_step.node);
+    two_step.targets = watch_targets(two_step.node, two_step.threats);
+    // The moves judged later wait in the first quiet bucket, in the order
+    // they were generated, and come back after the others.
+    constexpr int WAITING = QUEEN_ESCAPE_BUCKET;
+    empty_buckets(g_order_buckets, WAITING + 1);
+    for (int i = 0; i < list.count; ++i) {
+        const Move& move = list.entries[i];
+        MoveAttacks after(two_step.node, pos, move);
+        const int first = first_bucket(pos, after, two_step.targets, move);
+        append(g_order_buckets[first != JUDGED_LATER ? first : WAITING], move);
+    }
+    write_back(list.entries, g_order_buckets, WAITING + 1);
+    two_step.later = list.count - g_order_buckets[WAITING].count;
+    check_two_step_part(ply, 0, two_step.later);
+}
+
+int full_order_later_moves(std::int16_t ply) { return g_two_step_nodes[ply].later; }
+
+void order_moves_full_later(std::int16_t ply) {
+    const Position& pos = g_ply_positions[ply];
+    MoveList& list = g_ply_moves[ply];
+    const TwoStepNode& two_step = g_two_step_nodes[ply];
+    empty_buckets(g_order_buckets + QUEEN_ESCAPE_BUCKET, FULL_BUCKET_COUNT - QUEEN_ESCAPE_BUCKET);
+    for (int i = two_step.later; i < list.count; ++i) {
+        Move& move = list.entries[i];
+        MoveAttacks after(two_step.node, pos, move);
+        const int b = quiet_or_other_bucket(pos, two_step.node, after, two_step.threats, two_step.targets, move, false);
+        append(g_order_buckets[b], move);
+    }
+    write_back(list.entries + two_step.later, g_order_buckets + QUEEN_ESCAPE_BUCKET,
+               FULL_BUCKET_COUNT - QUEEN_ESCAPE_BUCKET);
+    check_two_step_part(ply, two_step.later, list.count);
+}
+
 void order_moves_quick(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     MoveList& list = g_ply_moves[ply];
@@ -351,7 +440,7 @@ void order_moves_quick(std::int16_t ply) {
     for (int i = 0; i < list.count; ++i) {
         append(g_order_buckets[quick_bucket(pos, list.entries[i], UNDER_PROMOTION_BUCKET)], list.entries[i]);
     }
-    write_back(list, g_order_buckets, QUICK_BUCKET_COUNT);
+    write_back(list.entries, g_order_buckets, QUICK_BUCKET_COUNT);
 }
 
 bool order_split_moves_quick(std::int16_t ply) {
@@ -364,7 +453,7 @@ bool order_split_moves_quick(std::int16_t ply) {
         append(g_order_buckets[b], list.entries[i]);
     }
     list.count = static_cast<std::uint16_t>(list.count + g_order_buckets[DEEP_QUIET_BUCKET].count);
-    write_back(list, g_order_buckets, QUICK_BUCKET_COUNT);
+    write_back(list.entries, g_order_buckets, QUICK_BUCKET_COUNT);
     return true;
 }
 

@@ -27,6 +27,16 @@ extern std::uint32_t g_deep_filled[MAX_PLY];       // scratch copy on which the 
 // g_ply_positions[ply] and generated its moves into g_ply_moves[ply].
 void order_moves_root(std::int16_t ply);   // ply 0: full, bucket 24 scored and sorted
 void order_moves_full(std::int16_t ply);   // plies 1-4
+// The full ordering in two steps, for a node that may be cut off before its
+// quiet moves are reached: the first puts the checks, promotions and captures
+// of pieces in their order at the head of the list, the other moves after
+// them as they were generated; the second, asked once the search reaches
+// full_order_later_moves(ply), orders those. The list then stands as
+// order_moves_full would have left it. The second step reads the node from
+// g_ply_positions[ply] as the first did.
+void order_moves_full_first(std::int16_t ply);
+int full_order_later_moves(std::int16_t ply);
+void order_moves_full_later(std::int16_t ply);
 void order_moves_quick(std::int16_t ply);  // ply 5: promotions and captures only
 // The same order for moves generated split (see generate_split_moves): the
 // ply's list holding the captures and promotions, g_order_buckets[DEEP_QUIET_BUCKET]

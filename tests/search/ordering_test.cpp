@@ -219,6 +219,40 @@ TEST_F(MoveOrdering, AFullListOfOneHundredMovesFitsEveryOrdering) {
     EXPECT_EQ(move_set(gathered), generated);
 }
 
+// A node of plies 1-4 ordered in two steps, with another node ordered
+// between them as the search orders the nodes below, ends as the whole
+// ordering leaves it: first its checks, promotions and captures of pieces
+// with every other move after them as generated, then all of it.
+TEST_F(MoveOrdering, TwoStepsOrderAsTheWholeOrdering) {
+    std::vector<const char*> fens = {kBusyFen, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"};
+    for (const BucketCase& c : kBucketCases) fens.push_back(c.fen);
+    constexpr int BELOW = FULL_PLY + 1;
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        const Position pos = position_from(fen);
+        set_up_ply(FULL_PLY, pos);
+        const MoveList generated = g_ply_moves[FULL_PLY];
+        order_moves_full(FULL_PLY);
+        const MoveList whole = g_ply_moves[FULL_PLY];
+
+        set_up_ply(FULL_PLY, pos);
+        order_moves_full_first(FULL_PLY);
+        const MoveList& list = g_ply_moves[FULL_PLY];
+        const int later = full_order_later_moves(FULL_PLY);
+        ASSERT_EQ(list.count, whole.count);
+        EXPECT_EQ(std::memcmp(list.entries, whole.entries, sizeof(Move) * later), 0);
+        for (int i = later, previous = -1; i < list.count; ++i) {
+            const int index = find_move(generated, move_name(list.entries[i]).c_str());
+            EXPECT_GT(index, previous) << move_name(list.entries[i]);
+            previous = index;
+        }
+        set_up_ply(BELOW, position_from(kBusyFen));
+        order_moves_full(BELOW);
+        order_moves_full_later(FULL_PLY);
+        EXPECT_EQ(std::memcmp(list.entries, whole.entries, sizeof(Move) * whole.count), 0);
+    }
+}
+
 // Sets up the root as the root search does before it orders.
 void set_up_root(const Position& pos) {
     set_up_ply(0, pos);
