@@ -248,8 +248,8 @@ constexpr int JUDGED_LATER = -1;
 // The bucket of a check, a promotion or the capture of a piece: the moves
 // that come before every quiet move. JUDGED_LATER for the others, which
 // quiet_or_other_bucket tells apart.
-int first_bucket(const Position& pos, MoveAttacks& after, const Targets& targets, const Move& move) {
-    if (after.mover_attacks(targets.king)) return CHECK_BUCKET;
+int first_bucket(const Position& pos, MoveAttacks& after, const Target& king, const Move& move) {
+    if (after.mover_attacks(king)) return CHECK_BUCKET;
     if (move.promotion != 0) return move.promotion == QUEEN ? QUEEN_PROMOTION_BUCKET : UNDER_PROMOTION_BUCKET;
     if (move.captured_slot != NO_CAPTURE) {
         const int victim = victim_kind(pos, move);
@@ -269,7 +269,7 @@ int quiet_or_other_bucket(const Position& pos, const NodeSets& node, MoveAttacks
 int full_bucket(const Position& pos, const NodeSets& node, const ThreatRecord& threats, const Targets& targets,
                 Move& move, bool at_root) {
     MoveAttacks after(node, pos, move);
-    const int first = first_bucket(pos, after, targets, move);
+    const int first = first_bucket(pos, after, targets.king, move);
     return first != JUDGED_LATER ? first : quiet_or_other_bucket(pos, node, after, threats, targets, move, at_root);
 }
 
@@ -357,13 +357,14 @@ void order_full(std::int16_t ply, bool at_root) {
     write_back(list.entries, g_order_buckets, FULL_BUCKET_COUNT);
 }
 
-// A node ordered in two steps: what its quiet moves are judged by, kept from
-// the first step to the second, and where they start in its list.
+// A node ordered in two steps, kept from the first step to the second: its
+// sets and enemy king, from which the first tells the checks, and where the
+// moves judged later start in its list. What they are judged by is worked
+// out in the second step, which a node cut off before does not reach.
 struct TwoStepNode {
     NodeSets node;
-    ThreatRecord threats;
-    Targets targets;
-    int later;  // the index of the first move judged later
+    Target king;
+    int later;
 };
 
 TwoStepNode g_two_step_nodes[MAX_PLY];
@@ -398,8 +399,7 @@ void order_moves_full_first(std::int16_t ply) {
     }
     TwoStepNode& two_step = g_two_step_nodes[ply];
     two_step.node = node_sets(pos);
-    two_step.threats = build_threat_record(pos, two_step.node);
-    two_step.targets = watch_targets(two_step.node, two_step.threats);
+    two_step.king = watch(two_step.node, two_step.node.enemy_king);
     // The moves judged later wait in the first quiet bucket, in the order
     // they were generated, and come back after the others.
     constexpr int WAITING = QUEEN_ESCAPE_BUCKET;
@@ -407,7 +407,7 @@ void order_moves_full_first(std::int16_t ply) {
     for (int i = 0; i < list.count; ++i) {
         const Move& move = list.entries[i];
         MoveAttacks after(two_step.node, pos, move);
-        const int first = first_bucket(pos, after, two_step.targets, move);
+        const int first = first_bucket(pos, after, two_step.king, move);
         append(g_order_buckets[first != JUDGED_LATER ? first : WAITING], move);
     }
     write_back(list.entries, g_order_buckets, WAITING + 1);
@@ -421,11 +421,13 @@ void order_moves_full_later(std::int16_t ply) {
     const Position& pos = g_ply_positions[ply];
     MoveList& list = g_ply_moves[ply];
     const TwoStepNode& two_step = g_two_step_nodes[ply];
+    const ThreatRecord threats = build_threat_record(pos, two_step.node);
+    const Targets targets = watch_targets(two_step.node, threats);
     empty_buckets(g_order_buckets + QUEEN_ESCAPE_BUCKET, FULL_BUCKET_COUNT - QUEEN_ESCAPE_BUCKET);
     for (int i = two_step.later; i < list.count; ++i) {
         Move& move = list.entries[i];
         MoveAttacks after(two_step.node, pos, move);
-        const int b = quiet_or_other_bucket(pos, two_step.node, after, two_step.threats, two_step.targets, move, false);
+        const int b = quiet_or_other_bucket(pos, two_step.node, after, threats, targets, move, false);
         append(g_order_buckets[b], move);
     }
     write_back(list.entries + two_step.later, g_order_buckets + QUEEN_ESCAPE_BUCKET,
