@@ -1,9 +1,9 @@
 #include "search/deep.h"
 
 #include <bit>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "board/attack_sets.h"
 #include "board/attacks.h"
@@ -23,12 +23,6 @@ int g_deep_bucket_index[MAX_PLY] = {};
 int g_deep_move_index[MAX_PLY] = {};
 
 namespace {
-
-// What the functions below that may give up give instead of a score. A plain
-// int in place of an optional: an optional's two fields, written apart where
-// the branches meet and read back as one word, stall the load that reads
-// them, and these are asked at nearly every leaf or leaf parent.
-constexpr int NO_SCORE = INT_MIN;
 
 int occupied_slots(const Square* list) {
     int count = 0;
@@ -389,28 +383,27 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
 
 // A leaf after castling on a crowded board, which stays crowded: the king
 // and the rook move, which changes the mover's sums and its own terms and
-// nothing else the light evaluation reads. Empty where the castling gives
-// check, where the opponent is not seen to keep a move (the leaf might be
-// mate or stalemate), or where the parent's terms cannot be read. Kept out
+// nothing else the light evaluation reads. NO_SCORE where the castling
+// gives check, where the opponent is not seen to keep a move (the leaf might
+// be mate or stalemate), or where the parent's terms cannot be read. Kept out
 // of the loop over the leaves.
-[[gnu::noinline]] std::optional<std::int16_t> castling_leaf(const Position& pos, LeafParent& parent,
-                                                            const Move& move) {
-    if (!crowded(parent.scan)) return std::nullopt;
+[[gnu::noinline]] int castling_leaf(const Position& pos, LeafParent& parent, const Move& move) {
+    if (!crowded(parent.scan)) return NO_SCORE;
     const PieceSets after = sets_after_move(parent.sets, pos, move);
     const std::uint8_t opponent = opponent_of(parent.mover);
     const Square opponent_king = parent.kings[opponent == WHITE ? 0 : 1];
     if (attacked_by(after, board_index(opponent_king), parent.mover) ||
         !has_quick_legal_move(after, opponent, opponent_king)) {
-        return std::nullopt;
+        return NO_SCORE;
     }
     const int terms = parent_terms(parent, true);
-    if (terms == NO_SCORE) return std::nullopt;
+    if (terms == NO_SCORE) return NO_SCORE;
     std::int16_t sums[2] = {parent.scan.score[0], parent.scan.score[1]};
     move_sums(sums, pos, move);
     const int sign = parent.mover == WHITE ? 1 : -1;
     const int own_terms = sign * (light_side_terms(after, parent.mover) - parent.mover_terms);
     const int side_to_move = parent.mover == WHITE ? -SIDE_TO_MOVE_BONUS : SIDE_TO_MOVE_BONUS;
-    return static_cast<std::int16_t>(terms + own_terms + sums[0] - sums[1] + side_to_move);
+    return terms + own_terms + sums[0] - sums[1] + side_to_move;
 }
 
 // A leaf after a quiet move (one that takes nothing, promotes to nothing and
@@ -419,9 +412,8 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
 // leaf's planes show one: the leaf is neither mate nor stalemate, so it is
 // worth its evaluation, and that differs from the parent's only in the terms
 // the moving piece takes part in. A quiet move loses no piece to a threat.
-// Castling is told by castling_leaf. Empty where this cannot be told.
-[[gnu::always_inline]] inline std::optional<std::int16_t> quiet_leaf(const Position& pos, LeafParent& parent,
-                                                                       const Move& move) {
+// Castling is told by castling_leaf. NO_SCORE where this cannot be told.
+[[gnu::always_inline]] inline int quiet_leaf(const Position& pos, LeafParent& parent, const Move& move) {
     const QuietMove quiet = {parent.mover, kind_of(piece_on(pos, move.from)), board_index(move.from),
                              board_index(move.to)};
     g_white_pieces = parent.scan.pieces[0];
@@ -431,7 +423,7 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
     if ((quiet.kind == KING) & (quiet.from - quiet.to == 16 || quiet.to - quiet.from == 16)) {
         return castling_leaf(pos, parent, move);
     }
-    if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return std::nullopt;
+    if (quiet_move_may_check(parent.check_lines, quiet.kind, quiet.from, quiet.to)) return NO_SCORE;
     const bool white_at_leaf = parent.mover != WHITE;
     // Where the parent cannot vouch for the opponent's move, the leaf's
     // planes are asked for one.
@@ -440,11 +432,11 @@ inline int quiet_full_terms(LeafParent& parent, const QuietMove& quiet) {
         !quiet_move_keeps_king_step(parent.sets, parent.opponent_steps, quiet.mover, quiet.kind, quiet.from, quiet.to,
                                     opponent_king) &&
         !has_quick_legal_move(quiet.after(parent.sets), opponent_of(quiet.mover), opponent_king)) {
-        return std::nullopt;
+        return NO_SCORE;
     }
     const int terms = crowded(parent.scan) ? quiet_light_terms(parent, quiet) : quiet_full_terms(parent, quiet);
-    if (terms == NO_SCORE) return std::nullopt;
-    return static_cast<std::int16_t>(terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS));
+    if (terms == NO_SCORE) return NO_SCORE;
+    return terms + (white_at_leaf ? SIDE_TO_MOVE_BONUS : -SIDE_TO_MOVE_BONUS);
 }
 
 // Whether the move is a pawn's push of two squares, after which the
@@ -537,8 +529,8 @@ std::int16_t checked_leaf(std::int16_t quick, const Position& pos, LeafParent& p
                                                       Position& work, int ply) {
     ++g_search_nodes;
     if (move.captured_slot == NO_CAPTURE && move.promotion == 0) {
-        if (const std::optional<std::int16_t> quiet = quiet_leaf(pos, parent, move)) {
-            return checked_leaf(*quiet, pos, parent, move, work, ply);
+        if (const int quiet = quiet_leaf(pos, parent, move); quiet != NO_SCORE) {
+            return checked_leaf(static_cast<std::int16_t>(quiet), pos, parent, move, work, ply);
         }
     }
     return score_leaf_from_planes(pos, parent, move, work, ply);
@@ -1004,21 +996,20 @@ std::int16_t search_leaf_parent(const Position* pos, int ply, std::int16_t alpha
 // and its quiet moves, which come last in the order the generator gives them,
 // are walked piece by piece only while none has cut the node off. Most nodes
 // are cut off before their last piece is walked. The walk number keeps apart
-// the nodes that are in stages at the same time. Empty where the stages
+// the nodes that are in stages at the same time. NO_SCORE where the stages
 // cannot stand in for the whole list; nothing is searched then.
 template <typename ScoreMove>
-std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta,
-                                             int walk, const PieceSets& sets, bool (*deal)(std::int16_t),
-                                             ScoreMove score_move) {
+int search_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta, int walk,
+                     const PieceSets& sets, bool (*deal)(std::int16_t), ScoreMove score_move) {
     MoveList& noisy = g_ply_moves[ply];
     MoveList& quiet = g_deep_buckets[ply][DEEP_QUIET_BUCKET];
-    if (!generate_noisy_moves(walk, *pos, sets, noisy)) return std::nullopt;
+    if (!generate_noisy_moves(walk, *pos, sets, noisy)) return NO_SCORE;
     const bool white = white_to_move(*pos);
     const auto more_quiet_moves = [walk](MoveList& bucket) { return generate_next_quiet_moves(walk, bucket); };
     quiet.count = 0;
     if (noisy.count == 0 && !more_quiet_moves(quiet)) return no_move_score(noisy.in_check != 0, white, ply);
     g_ply_positions[ply] = *pos;
-    if (!deal(static_cast<std::int16_t>(ply))) return std::nullopt;
+    if (!deal(static_cast<std::int16_t>(ply))) return NO_SCORE;
     if (noisy_buckets_cut_off(ply, white, alpha, beta, score_move) ||
         bucket_cuts_off(ply, DEEP_QUIET_BUCKET, white, alpha, beta, score_move, more_quiet_moves)) {
         return node_cutoff_score(white, alpha, beta);
@@ -1028,8 +1019,8 @@ std::optional<std::int16_t> search_in_stages(const Position* pos, int ply, std::
 
 // A node above the leaves in stages, each child searched on its own with
 // the node's planes handed down.
-std::optional<std::int16_t> children_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta,
-                                               int walk, bool (*deal)(std::int16_t)) {
+int children_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta, int walk,
+                       bool (*deal)(std::int16_t)) {
     const ChildPlanes planes = child_planes(*pos, ply);
     return search_in_stages(pos, ply, alpha, beta, walk, planes.sets, deal, ChildSearch{pos, planes, ply});
 }
@@ -1184,10 +1175,10 @@ void count_pieces(const Position& pos) {
     g_black_pieces = occupied_slots(pos.black_list);
 }
 
-std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
+int search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     // Only above the deep plies: a leaf straight below would read the bucket
     // globals of its parent's ply.
-    if (ply + 1 >= g_search_depth) return std::nullopt;
+    if (ply + 1 >= g_search_depth) return NO_SCORE;
     return children_in_stages(pos, ply, alpha, beta, PLY5_WALK, deal_ply5);
 }
 
@@ -1223,8 +1214,7 @@ bool deal_above_leaf_parents(std::int16_t ply) {
 
 // A deep node whose children are leaf parents, in stages where it can be:
 // most of them are cut off by one of their first moves.
-std::optional<std::int16_t> search_above_leaf_parents(const Position* pos, int ply, std::int16_t alpha,
-                                                      std::int16_t beta) {
+int search_above_leaf_parents(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
     return children_in_stages(pos, ply, alpha, beta, ABOVE_LEAF_PARENTS_WALK, deal_above_leaf_parents);
 }
 
@@ -1236,7 +1226,8 @@ std::int16_t search_deep_node(const Position* pos, int ply, std::int16_t alpha, 
         const int s = search_staged_leaf_parent(pos, ply, alpha, beta);
         if (s != NO_SCORE) return static_cast<std::int16_t>(s);
     } else if (ply + 2 == g_search_depth) {
-        if (const std::optional<std::int16_t> s = search_above_leaf_parents(pos, ply, alpha, beta)) return *s;
+        const int s = search_above_leaf_parents(pos, ply, alpha, beta);
+        if (s != NO_SCORE) return static_cast<std::int16_t>(s);
     }
     if (const std::optional<std::int16_t> no_move = start_deep_node(pos, ply)) return *no_move;
     if (children_are_leaves) return search_leaf_parent(pos, ply, alpha, beta);

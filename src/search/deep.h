@@ -2,8 +2,8 @@
 // correction for a capture or promotion onto an attacked square.
 #pragma once
 
+#include <climits>
 #include <cstdint>
-#include <optional>
 
 #include "board/position.h"
 
@@ -11,6 +11,12 @@ constexpr std::int16_t LEAF_MATE_BOUND = 14000;
 // Up to this many pieces on the board a leaf gets the full evaluation; more
 // get the light one.
 constexpr int FULL_EVAL_MAX_PIECES = 24;
+
+// What a search function that may give up gives instead of a score. A plain
+// int in place of an optional: an optional's two fields, written apart where
+// the branches meet and read back as one word, stall the load that reads
+// them, and these are asked at nearly every node of the deep plies.
+constexpr int NO_SCORE = INT_MIN;
 
 extern int g_deep_bucket_index[];  // MAX_PLY entries: the bucket ply p is working through
 extern int g_deep_move_index[];    // the index in that bucket of the move ply p has made
@@ -23,5 +29,6 @@ std::int16_t search_deep(const Position* pos, int ply, std::int16_t alpha, std::
 
 // Ply 5 searched in stages, its captures and promotions first and its quiet
 // moves walked only while none has cut it off, in the order its whole list
-// would be searched. Empty where that cannot be done; nothing is searched then.
-std::optional<std::int16_t> search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);
+// would be searched. NO_SCORE where that cannot be done; nothing is searched
+// then.
+int search_ply5_in_stages(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta);

@@ -118,7 +118,7 @@ void order_moves_split(std::int16_t ply) {
 namespace {
 
 std::int16_t search_ply5_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {
-    if (const std::optional<std::int16_t> s = search_ply5_in_stages(pos, ply, alpha, beta)) return *s;
+    if (const int s = search_ply5_in_stages(pos, ply, alpha, beta); s != NO_SCORE) return static_cast<std::int16_t>(s);
     return search_node<order_moves_split, search_deep, false, true>(pos, ply, alpha, beta);
 }
 
