@@ -31,7 +31,7 @@ void note_ply1_move(Move& move) {
 // Where its children are remembered, the memo entry of the next one is asked
 // for while this one is searched. A node ordered in two steps orders its
 // quiet moves only once the search reaches them: nearly half the nodes of
-// plies 3 and 4 are cut off by a check or a capture before.
+// plies 3 and 4 are cut off by a check or a capture first.
 template <OrderMoves order_moves, SearchPly search_next, bool writes_cache_keys, bool split = false,
           bool remembered_children = false>
 std::int16_t search_node(const Position* pos, int ply, std::int16_t alpha, std::int16_t beta) {

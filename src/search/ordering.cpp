@@ -241,8 +241,8 @@ int quiet_bucket(const Position& pos, const NodeSets& node, MoveAttacks& after, 
     return moves_last_attacked_minor && !node.enemy_attacks(move.to) ? MINOR_ESCAPE_BUCKET : OTHER_BUCKET;
 }
 
-// What a move told apart before its node's quiet moves are judged gets
-// instead of a bucket.
+// Given instead of a bucket to a move that is judged with the quiet moves,
+// after the checks, promotions and captures have been told apart.
 constexpr int JUDGED_LATER = -1;
 
 // The bucket of a check, a promotion or the capture of a piece: the moves
