@@ -365,18 +365,17 @@ struct TwoStepNode {
     NodeSets node;
     Target king;
     int later;
+    // In a build that checks itself, the node's list as order_full orders
+    // it, which each step's part is held to.
+    MoveList whole;
 };
 
 TwoStepNode g_two_step_nodes[MAX_PLY];
 
-// In a build that checks itself, the whole ordering of the node's list as
-// order_full gives it, which each step's part is held to.
-MoveList g_two_step_checks[MAX_PLY];
-
 void check_two_step_part(std::int16_t ply, int from, int to) {
     if constexpr (SELF_CHECK) {
         const Move* ordered = g_ply_moves[ply].entries + from;
-        const Move* whole = g_two_step_checks[ply].entries + from;
+        const Move* whole = g_two_step_nodes[ply].whole.entries + from;
         self_check(std::memcmp(ordered, whole, sizeof(Move) * (to - from)) == 0,
                    "a node ordered in two steps differs from its whole ordering");
     }
@@ -394,7 +393,7 @@ void order_moves_full_first(std::int16_t ply) {
     if constexpr (SELF_CHECK) {
         const MoveList generated = list;
         order_full(ply, false);
-        g_two_step_checks[ply] = list;
+        g_two_step_nodes[ply].whole = list;
         list = generated;
     }
     TwoStepNode& two_step = g_two_step_nodes[ply];
